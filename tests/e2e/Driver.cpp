@@ -1,0 +1,238 @@
+#include "Driver.h"
+
+#include "vcl/Handles.h"
+
+#include <fstream>
+
+namespace driver {
+
+namespace {
+
+std::string ModuleDir() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path, length);
+    return dir.substr(0, dir.find_last_of('\\'));
+}
+
+struct EnumContext {
+    DWORD processId;
+    const char* className;
+    std::vector<HWND>* found;
+};
+
+BOOL CALLBACK CollectWindow(HWND wnd, LPARAM lParam) {
+    auto* c = reinterpret_cast<EnumContext*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    if (pid == c->processId && ClassName(wnd) == c->className) c->found->push_back(wnd);
+    return TRUE;
+}
+
+LPARAM Point(int x, int y) {
+    return MAKELPARAM(short(x), short(y));
+}
+
+} // namespace
+
+std::string ProgramPath() {
+    return ModuleDir() + "\\..\\UninstallP.exe";
+}
+
+std::string ArtifactDir() {
+    std::string dir = ModuleDir() + "\\..\\..\\artifacts";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+    for (int waited = 0;; waited += 20) {
+        if (condition()) return true;
+        if (waited >= milliseconds) return false;
+        Sleep(20);
+    }
+}
+
+std::string WindowText(HWND wnd) {
+    char text[4096];
+    int length = GetWindowTextA(wnd, text, sizeof text);
+    return std::string(text, length);
+}
+
+std::string ClassName(HWND wnd) {
+    char name[256];
+    int length = GetClassNameA(wnd, name, sizeof name);
+    return std::string(name, length);
+}
+
+Program::Program(int showCommand) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = WORD(showCommand);
+    std::string commandLine = "\"" + ProgramPath() + "\"";
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process_))
+        process_ = {};
+    else
+        WaitForInputIdle(process_.hProcess, 10000);
+}
+
+Program::~Program() {
+    if (!process_.hProcess) return;
+    if (Running()) {
+        TerminateProcess(process_.hProcess, 99);
+        WaitForSingleObject(process_.hProcess, 5000);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+}
+
+std::vector<HWND> Program::Windows(const char* className) const {
+    std::vector<HWND> found;
+    EnumContext context{process_.dwProcessId, className, &found};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&context));
+    return found;
+}
+
+HWND Program::WaitForWindow(const char* className, int milliseconds) const {
+    HWND result = nullptr;
+    WaitFor(
+        [&] {
+            for (HWND wnd : Windows(className))
+                if (IsWindowVisible(wnd)) result = wnd;
+            return result != nullptr;
+        },
+        milliseconds);
+    return result;
+}
+
+HWND Program::Form(bool visible) {
+    if (visible) return WaitForWindow("TUninstallF");
+    HWND result = nullptr;
+    WaitFor([&] {
+        auto found = Windows("TUninstallF");
+        result = found.empty() ? nullptr : found.front();
+        return result != nullptr;
+    });
+    return result;
+}
+
+bool Program::Running() const {
+    return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> Program::WaitForExit(int milliseconds) {
+    if (!process_.hProcess || WaitForSingleObject(process_.hProcess, milliseconds) != WAIT_OBJECT_0)
+        return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
+std::optional<Dialog> WaitForDialog(const Program& program, int milliseconds) {
+    std::optional<Dialog> dialog;
+    WaitFor(
+        [&] {
+            for (const char* cls : {"TMessageForm", "#32770"}) {
+                HWND wnd = program.WaitForWindow(cls, 0);
+                if (!wnd) continue;
+                // The text is a static child: id 0xFFFF in the system's box, the only one in ours.
+                HWND label = ClassName(wnd) == "#32770"
+                                 ? GetDlgItem(wnd, 0xFFFF)
+                                 : FindWindowExA(wnd, nullptr, "Static", nullptr);
+                if (!label || !IsWindowVisible(wnd)) continue;
+                dialog = Dialog{wnd, WindowText(wnd), WindowText(label)};
+                return true;
+            }
+            return false;
+        },
+        milliseconds);
+    return dialog;
+}
+
+void PressOk(HWND dialog) {
+    HWND ok = GetDlgItem(dialog, IDOK);
+    if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", "OK");
+    if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", nullptr);
+    PostMessageA(ok, BM_CLICK, 0, 0);
+    WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+}
+
+void MouseDown(HWND wnd, int x, int y) {
+    PostMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
+}
+
+void MouseMove(HWND wnd, int x, int y, bool buttonHeld) {
+    PostMessageA(wnd, WM_MOUSEMOVE, buttonHeld ? MK_LBUTTON : 0, Point(x, y));
+}
+
+void MouseUp(HWND wnd, int x, int y) {
+    PostMessageA(wnd, WM_LBUTTONUP, 0, Point(x, y));
+}
+
+void Click(HWND wnd, int x, int y) {
+    MouseMove(wnd, x, y, false);
+    MouseDown(wnd, x, y);
+    MouseUp(wnd, x, y);
+}
+
+void Key(HWND wnd, UINT virtualKey, bool alt) {
+    LPARAM repeat = 1 | (alt ? (1 << 29) : 0);
+    PostMessageA(wnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, repeat);
+    PostMessageA(wnd, alt ? WM_SYSKEYUP : WM_KEYUP, virtualKey, repeat | (1u << 30) | (1u << 31));
+}
+
+Screenshot::Screenshot(HWND wnd) {
+    RECT client;
+    GetClientRect(wnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    width_ = client.right;
+    height_ = client.bottom;
+    vcl::WindowDC screen(nullptr);
+    vcl::UniqueMemoryDC memory(CreateCompatibleDC(screen.get()));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    vcl::UniqueGdiObject bitmap(
+        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    vcl::SelectedObject selected(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, width_, height_, screen.get(), origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    pixels_.resize(size_t(width_) * height_);
+    const auto* src = static_cast<const BYTE*>(bits);
+    for (size_t i = 0; i < pixels_.size(); ++i)
+        pixels_[i] = RGB(src[i * 4 + 2], src[i * 4 + 1], src[i * 4]);
+}
+
+COLORREF Screenshot::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+    return pixels_[size_t(y) * width_ + x];
+}
+
+bool Screenshot::Save(const std::string& path) const {
+    int rowSize = (width_ * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER header{
+        sizeof header, width_, height_, 1, 24, BI_RGB, DWORD(rowSize * height_), 0, 0, 0, 0};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + header.biSizeImage;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    std::vector<char> row(rowSize, 0);
+    for (int y = height_ - 1; y >= 0; --y) {
+        for (int x = 0; x < width_; ++x) {
+            COLORREF c = Pixel(x, y);
+            row[x * 3] = char(GetBValue(c));
+            row[x * 3 + 1] = char(GetGValue(c));
+            row[x * 3 + 2] = char(GetRValue(c));
+        }
+        out.write(row.data(), rowSize);
+    }
+    return bool(out);
+}
+
+} // namespace driver

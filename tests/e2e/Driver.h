@@ -1,0 +1,79 @@
+// Drives the real uninstaller from outside, as a user would: starts it, finds its windows, reads
+// their texts, clicks and types by posting input messages, and looks at the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace driver {
+
+// build/win64/UninstallP.exe, found from the test program's own place.
+std::string ProgramPath();
+// build/artifacts, where screenshots are kept.
+std::string ArtifactDir();
+
+// Polls until the condition holds; false when it still does not after the time-out.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000);
+
+std::string WindowText(HWND wnd);
+std::string ClassName(HWND wnd);
+
+class Program {
+public:
+    explicit Program(int showCommand = SW_SHOWNORMAL);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The confirmation window once it is visible (or merely exists, for a minimized start).
+    HWND Form(bool visible = true);
+    // The process's top-level windows of a class, in no particular order.
+    std::vector<HWND> Windows(const char* className) const;
+    // Waits for a visible top-level window of the class; nullptr after the time-out.
+    HWND WaitForWindow(const char* className, int milliseconds = 10000) const;
+    bool Running() const;
+    // The exit code, or nothing when the program has not ended within the time.
+    std::optional<DWORD> WaitForExit(int milliseconds = 10000);
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+// The text and button of a message dialog or an error box.
+struct Dialog {
+    HWND wnd;
+    std::string caption;
+    std::string text;
+};
+// Waits for the next message dialog ("TMessageForm") or error box ("#32770") of the program.
+std::optional<Dialog> WaitForDialog(const Program& program, int milliseconds = 15000);
+// Closes a message dialog or error box with its "OK" button, as a click would.
+void PressOk(HWND dialog);
+
+// Mouse input at client coordinates of a window.
+void MouseDown(HWND wnd, int x, int y);
+void MouseMove(HWND wnd, int x, int y, bool buttonHeld);
+void MouseUp(HWND wnd, int x, int y);
+void Click(HWND wnd, int x, int y);
+void Key(HWND wnd, UINT virtualKey, bool alt = false);
+
+// The client area of a window as it is on the screen.
+class Screenshot {
+public:
+    explicit Screenshot(HWND wnd);
+    COLORREF Pixel(int x, int y) const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Writes a bottom-up 24-bit BMP file.
+    bool Save(const std::string& path) const;
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<COLORREF> pixels_;
+};
+
+} // namespace driver

@@ -1,0 +1,75 @@
+// The message dialog: its metrics, and the real dialog read from another thread.
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+struct LayoutCase {
+    SIZE text;
+    int c, h;
+    int clientWidth, clientHeight;
+    RECT textRect, button;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << "c=" << c.c << " h=" << c.h;
+}
+
+class DialogLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(DialogLayout, FollowsTheFontsAverageLetter) {
+    const LayoutCase& p = GetParam();
+    vcl::MessageDialogLayout layout = vcl::LayoutMessageDialog(p.text, p.c, p.h);
+    EXPECT_EQ(layout.clientWidth, p.clientWidth);
+    EXPECT_EQ(layout.clientHeight, p.clientHeight);
+    EXPECT_TRUE(EqualRect(&layout.text, &p.textRect));
+    EXPECT_TRUE(EqualRect(&layout.button, &p.button))
+        << layout.button.left << "," << layout.button.top << "," << layout.button.right << ","
+        << layout.button.bottom;
+}
+
+// Margins 8c/4 and 8h/8, gap 10h/8, button 50c/4 x 14h/8, each rounded to the nearest integer.
+INSTANTIATE_TEST_SUITE_P(
+    Metrics, DialogLayout,
+    ::testing::Values(
+        // c 6, h 13: margins 12 and 13, gap 16 (16.25), button 75 x 23 (22.75).
+        LayoutCase{{200, 13}, 6, 13, 224, 78, {12, 13, 212, 26}, {74, 42, 149, 65}},
+        // c 7, h 15: margins 14 and 15, gap 19 (18.75), button 88 (87.5) x 26 (26.25).
+        LayoutCase{{40, 30}, 7, 15, 116, 105, {14, 15, 54, 45}, {14, 64, 102, 90}}));
+
+TEST(ShowMessage, IsAModalDialogWithReadableTextAndADefaultOk) {
+    vcl::Application().Initialize();
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
+    std::string caption, text;
+    bool otherDisabled = false, okIsDefault = false;
+    RECT client{};
+    std::thread user([&] {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 500 && !(dialog = FindWindowA("TMessageForm", nullptr)); ++i)
+            Sleep(10);
+        if (!dialog) return;
+        char buffer[256];
+        GetWindowTextA(dialog, buffer, sizeof buffer);
+        caption = buffer;
+        GetWindowTextA(FindWindowExA(dialog, nullptr, "Static", nullptr), buffer, sizeof buffer);
+        text = buffer;
+        HWND ok = GetDlgItem(dialog, IDOK);
+        okIsDefault = (GetWindowLongA(ok, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
+        otherDisabled = !IsWindowEnabled(other);
+        GetClientRect(dialog, &client);
+        // Esc closes it, as the cancel button.
+        PostMessageA(ok, WM_KEYDOWN, VK_ESCAPE, 1);
+    });
+    vcl::ShowMessage("Torvel 98 wurde erfolgreich deinstalliert!");
+    user.join();
+    EXPECT_EQ(caption, vcl::Application().Title());
+    EXPECT_EQ(text, "Torvel 98 wurde erfolgreich deinstalliert!");
+    EXPECT_TRUE(okIsDefault);
+    EXPECT_TRUE(otherDisabled);
+    EXPECT_TRUE(IsWindowEnabled(other)) << "enabled again afterwards";
+    EXPECT_GT(client.right, 100);
+    DestroyWindow(other);
+}

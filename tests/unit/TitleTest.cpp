@@ -1,0 +1,62 @@
+// The application title, the error box's full stop and the input/output error texts.
+#include "vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+struct TextCase {
+    const char* input;
+    const char* expected;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << '"' << c.input << '"';
+}
+
+class Title : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(Title, FollowsTheFileName) {
+    EXPECT_EQ(vcl::TitleFromExeName(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, Title,
+    ::testing::Values(
+        TextCase{"C:\\Programme\\UninstallP.exe", "Uninstallp"}, TextCase{"C:\\SETUP.EXE", "Setup"},
+        TextCase{"C:\\setup.exe", "setup"}, TextCase{"C:\\a.b\\My.Tool.exe", "My"},
+        TextCase{"D:NOEXT", "Noext"}, TextCase{"C:\\x\\.hidden", ""}, TextCase{"Z", "Z"},
+        // OEM 0x8E/0x99 are Ä/Ö; in code page 1252 they become 0xC4/0xD6, lower-cased 0xF6.
+        TextCase{"C:\\\x8E\x99L.EXE", "\xC4\xF6l"}));
+
+class FullStop : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(FullStop, IsAddedAfterACharacterThatSortsAfterIt) {
+    EXPECT_EQ(vcl::WithFullStop(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, FullStop,
+    ::testing::Values(TextCase{"Datei nicht gefunden", "Datei nicht gefunden."},
+                      TextCase{"I/O-Fehler 145", "I/O-Fehler 145."},
+                      TextCase{"Lesen nach Dateiende (EOF)", "Lesen nach Dateiende (EOF)"},
+                      TextCase{"Schon da.", "Schon da."}, TextCase{"Blank ", "Blank "},
+                      TextCase{"Stra\xDF", "Stra\xDF."}, TextCase{"a/", "a/."},
+                      TextCase{"a-", "a-"}, TextCase{"", ""}));
+
+TEST(InOutErrorText, HasAGermanTextPerCode) {
+    const std::pair<unsigned long, const char*> cases[] = {
+        {2, "Datei nicht gefunden"},
+        {3, "Ungültiger Dateiname"},
+        {4, "Zu viele Dateien geöffnet"},
+        {5, "Dateizugriff verweigert"},
+        {100, "Lesen nach Dateiende (EOF)"},
+        {101, "Kapazität der Diskette/Festplatte erschöpft"},
+        {106, "Ungültige numerische Eingabe"},
+        {145, "I/O-Fehler 145"},
+        {32, "I/O-Fehler 32"},
+    };
+    for (const auto& [code, text] : cases) {
+        vcl::EInOutError error(code);
+        EXPECT_STREQ(error.what(), text) << code;
+        EXPECT_EQ(error.ErrorCode(), code);
+    }
+}

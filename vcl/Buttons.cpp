@@ -1,0 +1,135 @@
+#include "Buttons.h"
+
+#include "Forms.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr std::pair<const char*, TButtonLayout> kLayouts[] = {
+    {"blGlyphLeft", TButtonLayout::GlyphLeft},
+    {"blGlyphRight", TButtonLayout::GlyphRight},
+    {"blGlyphTop", TButtonLayout::GlyphTop},
+    {"blGlyphBottom", TButtonLayout::GlyphBottom},
+};
+
+} // namespace
+
+TSpeedButton::TSpeedButton(TForm& parent) : TControl(parent) {
+    SetBounds(0, 0, 23, 22);
+}
+
+void TSpeedButton::SetGlyph(const std::string& resourceName) {
+    UniqueGdiObject bitmap(LoadImageA(GetModuleHandleA(nullptr), resourceName.c_str(), IMAGE_BITMAP,
+                                      0, 0, LR_CREATEDIBSECTION));
+    if (!bitmap) throw EReadError(Format("Bitmap %s nicht gefunden", resourceName.c_str()));
+    BITMAP info{};
+    GetObjectA(bitmap.get(), sizeof info, &info);
+    UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
+    SelectedObject selected(dc.get(), bitmap.get());
+    transparentColor_ = GetPixel(dc.get(), 0, info.bmHeight - 1);
+    glyphName_ = resourceName;
+    glyphSize_ = {info.bmWidth, info.bmHeight};
+    glyph_ = std::move(bitmap);
+    Invalidate();
+}
+
+void TSpeedButton::SetNumGlyphs(int count) {
+    if (count < 1 || count > 4) throw EReadError("Ungültiger Eigenschaftswert für NumGlyphs");
+    numGlyphs_ = count;
+    Invalidate();
+}
+
+void TSpeedButton::SetLayout(TButtonLayout layout) {
+    layout_ = layout;
+    Invalidate();
+}
+
+void TSpeedButton::SetDown(bool down) {
+    if (down == down_) return;
+    down_ = down;
+    Invalidate();
+}
+
+void TSpeedButton::WMLButtonDown(WPARAM keys, int x, int y) {
+    TControl::WMLButtonDown(keys, x, y);
+    dragging_ = true;
+    SetDown(true);
+}
+
+void TSpeedButton::WMMouseMove(WPARAM keys, int x, int y) {
+    if (dragging_) SetDown(Contains(x, y));
+    TControl::WMMouseMove(keys, x, y);
+}
+
+void TSpeedButton::WMLButtonUp(WPARAM keys, int x, int y) {
+    dragging_ = false;
+    SetDown(false);
+    TControl::WMLButtonUp(keys, x, y);
+}
+
+void TSpeedButton::CMCancelMode() {
+    dragging_ = false;
+    SetDown(false);
+    TControl::CMCancelMode();
+}
+
+void TSpeedButton::DrawGlyph(HDC dc, int x, int y) const {
+    int width = glyphSize_.cx / numGlyphs_;
+    int index = (!Enabled() && numGlyphs_ > 1) ? 1 : 0;
+    UniqueMemoryDC source(CreateCompatibleDC(dc));
+    SelectedObject selected(source.get(), glyph_.get());
+    TransparentBlt(dc, x, y, width, glyphSize_.cy, source.get(), index * width, 0, width,
+                   glyphSize_.cy, transparentColor_);
+}
+
+void TSpeedButton::Paint(TCanvas& canvas) {
+    HDC dc = canvas.Handle();
+    RECT frame{0, 0, Width(), Height()};
+    DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (down_ ? DFCS_PUSHED : 0));
+
+    canvas.SetFont(Font());
+    canvas.SetBrushClear();
+    const std::string& text = Caption();
+    SIZE textSize{};
+    if (!text.empty()) GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &textSize);
+    SIZE glyph = glyph_ ? SIZE{glyphSize_.cx / numGlyphs_, glyphSize_.cy} : SIZE{0, 0};
+    int gap = (glyph_ && !text.empty()) ? spacing_ : 0;
+
+    // Image and caption are placed as one block, centred in the button.
+    POINT glyphPos, textPos;
+    bool vertical = layout_ == TButtonLayout::GlyphTop || layout_ == TButtonLayout::GlyphBottom;
+    if (vertical) {
+        int top = (Height() - (glyph.cy + gap + textSize.cy) + 1) / 2;
+        glyphPos.x = (Width() - glyph.cx + 1) / 2;
+        textPos.x = (Width() - textSize.cx + 1) / 2;
+        bool glyphFirst = layout_ == TButtonLayout::GlyphTop;
+        glyphPos.y = glyphFirst ? top : top + textSize.cy + gap;
+        textPos.y = glyphFirst ? top + glyph.cy + gap : top;
+    } else {
+        int left = (Width() - (glyph.cx + gap + textSize.cx) + 1) / 2;
+        glyphPos.y = (Height() - glyph.cy + 1) / 2;
+        textPos.y = (Height() - textSize.cy + 1) / 2;
+        bool glyphFirst = layout_ == TButtonLayout::GlyphLeft;
+        glyphPos.x = glyphFirst ? left : left + textSize.cx + gap;
+        textPos.x = glyphFirst ? left + glyph.cx + gap : left;
+    }
+    int shift = down_ ? 1 : 0;
+    if (glyph_) DrawGlyph(dc, glyphPos.x + shift, glyphPos.y + shift);
+    if (!Enabled()) canvas.SetFontColor(clGrayText);
+    TextOutA(dc, textPos.x + shift, textPos.y + shift, text.c_str(), int(text.size()));
+}
+
+void TSpeedButton::DefineProperties(PropertyTable& t) {
+    TControl::DefineProperties(t);
+    t.Add({"Glyph", [this] { return PropertyValue(glyphName_); },
+           [this](const PropertyValue& v) { SetGlyph(AsString(v, "Glyph")); }, PropertyValue("")});
+    t.Add({"Layout", [this] { return EnumValue(kLayouts, layout_); },
+           [this](const PropertyValue& v) { SetLayout(ReadEnum(kLayouts, v, "Layout")); },
+           EnumValue(kLayouts, TButtonLayout::GlyphLeft)});
+    t.Add({"NumGlyphs", [this] { return PropertyValue(numGlyphs_); },
+           [this](const PropertyValue& v) { SetNumGlyphs(int(AsInteger(v, "NumGlyphs"))); },
+           PropertyValue(1)});
+}
+
+} // namespace vcl

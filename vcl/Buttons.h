@@ -1,0 +1,44 @@
+// TSpeedButton: a windowless push button with an image strip, clicked with the mouse only.
+#pragma once
+
+#include "Controls.h"
+
+namespace vcl {
+
+enum class TButtonLayout { GlyphLeft, GlyphRight, GlyphTop, GlyphBottom };
+
+class TSpeedButton : public TControl {
+public:
+    explicit TSpeedButton(TForm& parent);
+    std::string ClassName() const override { return "TSpeedButton"; }
+
+    // The image strip: a bitmap resource of the program, split into NumGlyphs images side by
+    // side (normal, disabled, ...); its lower-left pixel's colour is transparent.
+    void SetGlyph(const std::string& resourceName);
+    void SetNumGlyphs(int count);
+    void SetLayout(TButtonLayout layout);
+    bool Down() const { return down_; }
+
+    void Paint(TCanvas& canvas) override;
+    void DefineProperties(PropertyTable& table) override;
+    void WMMouseMove(WPARAM keys, int x, int y) override;
+    void WMLButtonDown(WPARAM keys, int x, int y) override;
+    void WMLButtonUp(WPARAM keys, int x, int y) override;
+    void CMCancelMode() override;
+
+private:
+    void SetDown(bool down);
+    void DrawGlyph(HDC dc, int x, int y) const;
+
+    std::string glyphName_;
+    UniqueGdiObject glyph_;
+    SIZE glyphSize_{};
+    COLORREF transparentColor_ = 0;
+    int numGlyphs_ = 1;
+    TButtonLayout layout_ = TButtonLayout::GlyphLeft;
+    int spacing_ = 4;
+    bool dragging_ = false;
+    bool down_ = false;
+};
+
+} // namespace vcl

@@ -1,0 +1,43 @@
+#include "ComCtrls.h"
+
+namespace vcl {
+
+TProgressBar::TProgressBar(TForm& parent) : TWinControl(parent) {
+    SetBounds(0, 0, 150, 16);
+}
+
+void TProgressBar::HandleCreated() {
+    SendMessageA(Handle(), PBM_SETRANGE32, WPARAM(min_), LPARAM(max_));
+    SendMessageA(Handle(), PBM_SETSTEP, WPARAM(step_), 0);
+    SendMessageA(Handle(), PBM_SETPOS, WPARAM(position_), 0);
+}
+
+int TProgressBar::Position() {
+    if (HandleAllocated()) position_ = int(SendMessageA(Handle(), PBM_GETPOS, 0, 0));
+    return position_;
+}
+
+void TProgressBar::StepBy(int delta) {
+    if (HandleAllocated()) SendMessageA(Handle(), PBM_DELTAPOS, WPARAM(delta), 0);
+}
+
+void TProgressBar::StepIt() {
+    if (HandleAllocated()) SendMessageA(Handle(), PBM_STEPIT, 0, 0);
+}
+
+void TProgressBar::DefineProperties(PropertyTable& t) {
+    TWinControl::DefineProperties(t);
+    t.Add({"Min", [this] { return PropertyValue(min_); },
+           [this](const PropertyValue& v) { min_ = int(AsInteger(v, "Min")); }, PropertyValue(0)});
+    t.Add({"Max", [this] { return PropertyValue(max_); },
+           [this](const PropertyValue& v) { max_ = int(AsInteger(v, "Max")); },
+           PropertyValue(100)});
+    t.Add({"Position", [this] { return PropertyValue(Position()); },
+           [this](const PropertyValue& v) { position_ = int(AsInteger(v, "Position")); },
+           PropertyValue(0)});
+    t.Add({"Step", [this] { return PropertyValue(step_); },
+           [this](const PropertyValue& v) { step_ = int(AsInteger(v, "Step")); },
+           PropertyValue(10)});
+}
+
+} // namespace vcl

@@ -1,0 +1,338 @@
+#include "Controls.h"
+
+#include "Forms.h"
+
+#include <utility>
+
+namespace vcl {
+
+namespace {
+
+TControl* gCaptureControl = nullptr;
+
+} // namespace
+
+PropertyValue ColorValue(TColor color) {
+    if (auto name = ColorName(color)) return Ident{*name};
+    return PropertyValue(static_cast<long long>(color));
+}
+
+TColor ReadColor(const PropertyValue& value, const std::string& property) {
+    if (std::holds_alternative<long long>(value)) return TColor(AsInteger(value, property));
+    if (auto color = ColorFromName(AsIdent(value, property))) return *color;
+    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property.c_str()));
+}
+
+PropertyValue EventValue(const TEventBinding& event) {
+    return Ident{event.name};
+}
+
+namespace {
+
+constexpr std::pair<const char*, TFontStyle> kFontStyles[] = {
+    {"fsBold", TFontStyle::Bold},
+    {"fsItalic", TFontStyle::Italic},
+    {"fsUnderline", TFontStyle::Underline},
+    {"fsStrikeOut", TFontStyle::StrikeOut},
+};
+
+constexpr std::pair<const char*, int> kCharsets[] = {
+    {"ANSI_CHARSET", ANSI_CHARSET},
+    {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+    {"SYMBOL_CHARSET", SYMBOL_CHARSET},
+    {"OEM_CHARSET", OEM_CHARSET},
+};
+
+PropertyValue CharsetValue(int charset) {
+    for (const auto& [name, c] : kCharsets)
+        if (c == charset) return Ident{name};
+    return PropertyValue(static_cast<long long>(charset));
+}
+
+int ReadCharset(const PropertyValue& value) {
+    if (std::holds_alternative<long long>(value)) return int(AsInteger(value, "Font.Charset"));
+    const std::string& name = AsIdent(value, "Font.Charset");
+    for (const auto& [n, c] : kCharsets)
+        if (name == n) return c;
+    throw EReadError("Ungültiger Eigenschaftswert für Font.Charset");
+}
+
+PropertyValue StyleValue(unsigned style) {
+    IdentSet set;
+    for (const auto& [name, flag] : kFontStyles)
+        if (style & unsigned(flag)) set.push_back(name);
+    return set;
+}
+
+unsigned ReadStyle(const PropertyValue& value) {
+    unsigned style = 0;
+    for (const auto& name : AsSet(value, "Font.Style")) {
+        bool known = false;
+        for (const auto& [n, flag] : kFontStyles)
+            if (name == n) {
+                style |= unsigned(flag);
+                known = true;
+            }
+        if (!known) throw EReadError("Ungültiger Eigenschaftswert für Font.Style");
+    }
+    return style;
+}
+
+} // namespace
+
+void DefineFontProperties(PropertyTable& t, TFont& font, std::function<void()> changed,
+                          std::function<bool()> stored) {
+    t.Add({"Font.Charset", [&font] { return CharsetValue(font.Charset()); },
+           [&font, changed](const PropertyValue& v) {
+               font.SetCharset(ReadCharset(v));
+               changed();
+           },
+           std::nullopt, stored});
+    t.Add({"Font.Color", [&font] { return ColorValue(font.Color()); },
+           [&font, changed](const PropertyValue& v) {
+               font.SetColor(ReadColor(v, "Font.Color"));
+               changed();
+           },
+           std::nullopt, stored});
+    t.Add({"Font.Height", [&font] { return PropertyValue(font.Height()); },
+           [&font, changed](const PropertyValue& v) {
+               font.SetHeight(int(AsInteger(v, "Font.Height")));
+               changed();
+           },
+           std::nullopt, stored});
+    t.Add({"Font.Name", [&font] { return PropertyValue(font.Name()); },
+           [&font, changed](const PropertyValue& v) {
+               font.SetName(AsString(v, "Font.Name"));
+               changed();
+           },
+           std::nullopt, stored});
+    t.Add({"Font.Style", [&font] { return StyleValue(font.Style()); },
+           [&font, changed](const PropertyValue& v) {
+               font.SetStyle(ReadStyle(v));
+               changed();
+           },
+           std::nullopt, stored});
+}
+
+TControl* GetCaptureControl() {
+    return gCaptureControl;
+}
+
+void SetCaptureControl(TControl* control) {
+    // Cleared first, so the window's capture-changed notice finds no holder to clear.
+    TControl* previous = gCaptureControl;
+    gCaptureControl = nullptr;
+    if (control && control->Parent().HandleAllocated()) {
+        gCaptureControl = control;
+        SetCapture(control->Parent().Handle());
+    } else if (previous && previous->Parent().HandleAllocated() &&
+               GetCapture() == previous->Parent().Handle()) {
+        ReleaseCapture();
+    }
+}
+
+TControl::TControl(TForm& parent) : parent_(parent) {
+    font_ = parent.Font();
+    color_ = parent.Color();
+}
+
+TControl::~TControl() {
+    if (gCaptureControl == this) SetCaptureControl(nullptr);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    Invalidate();
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Invalidate();
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    VisibleChanged();
+}
+
+void TControl::VisibleChanged() {
+    // Invalidating while hidden still repaints the area the control leaves.
+    if (parent_.HandleAllocated()) {
+        RECT r = BoundsRect();
+        InvalidateRect(parent_.Handle(), &r, TRUE);
+    }
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    Invalidate();
+}
+
+void TControl::SetCaption(const std::string& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    CaptionChanged();
+}
+
+void TControl::SetColor(TColor color) {
+    parentColor_ = false;
+    if (color == color_) return;
+    color_ = color;
+    Invalidate();
+}
+
+void TControl::SetParentColor(bool parentColor) {
+    parentColor_ = parentColor;
+    if (parentColor && color_ != parent_.Color()) {
+        color_ = parent_.Color();
+        Invalidate();
+    }
+}
+
+void TControl::FontChanged() {
+    parentFont_ = false;
+    FontChangedHook();
+}
+
+void TControl::SetParentFont(bool parentFont) {
+    parentFont_ = parentFont;
+    if (parentFont) {
+        font_ = parent_.Font();
+        FontChangedHook();
+    }
+}
+
+void TControl::Invalidate() {
+    if (!visible_ || !parent_.HandleAllocated()) return;
+    RECT r = BoundsRect();
+    InvalidateRect(parent_.Handle(), &r, TRUE);
+}
+
+void TControl::ScaleBy(int multiplier, int divisor) {
+    SetBounds(MulDiv(left_, multiplier, divisor), MulDiv(top_, multiplier, divisor),
+              MulDiv(width_, multiplier, divisor), MulDiv(height_, multiplier, divisor));
+    if (!parentFont_) {
+        font_.SetHeight(MulDiv(font_.Height(), multiplier, divisor));
+        FontChangedHook();
+    }
+}
+
+void TControl::WMMouseMove(WPARAM keys, int x, int y) {
+    if (OnMouseMove) OnMouseMove(*this, keys, x, y);
+}
+
+void TControl::WMLButtonDown(WPARAM, int, int) {
+    SetMouseCapture(true);
+    clicked_ = true;
+}
+
+void TControl::WMLButtonUp(WPARAM, int x, int y) {
+    SetMouseCapture(false);
+    if (clicked_) {
+        clicked_ = false;
+        if (Contains(x, y)) Click();
+    }
+}
+
+void TControl::CMCancelMode() {
+    clicked_ = false;
+    SetMouseCapture(false);
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick.handler(*this);
+}
+
+bool TControl::MouseCapture() const {
+    return gCaptureControl == this;
+}
+
+void TControl::SetMouseCapture(bool capture) {
+    if (capture == MouseCapture()) return;
+    SetCaptureControl(capture ? this : nullptr);
+}
+
+void TControl::DefineProperties(PropertyTable& t) {
+    t.Add({"Left", [this] { return PropertyValue(left_); },
+           [this](const PropertyValue& v) {
+               SetBounds(int(AsInteger(v, "Left")), top_, width_, height_);
+           },
+           std::nullopt});
+    t.Add({"Top", [this] { return PropertyValue(top_); },
+           [this](const PropertyValue& v) {
+               SetBounds(left_, int(AsInteger(v, "Top")), width_, height_);
+           },
+           std::nullopt});
+    t.Add({"Width", [this] { return PropertyValue(width_); },
+           [this](const PropertyValue& v) {
+               SetBounds(left_, top_, int(AsInteger(v, "Width")), height_);
+           },
+           std::nullopt});
+    t.Add({"Height", [this] { return PropertyValue(height_); },
+           [this](const PropertyValue& v) {
+               SetBounds(left_, top_, width_, int(AsInteger(v, "Height")));
+           },
+           std::nullopt});
+    t.Add({"Caption", [this] { return PropertyValue(caption_); },
+           [this](const PropertyValue& v) { SetCaption(AsString(v, "Caption")); },
+           PropertyValue("")});
+    t.Add({"Color", [this] { return ColorValue(color_); },
+           [this](const PropertyValue& v) { SetColor(ReadColor(v, "Color")); }, std::nullopt,
+           [this] { return !parentColor_; }});
+    t.Add({"Enabled", [this] { return BooleanValue(enabled_); },
+           [this](const PropertyValue& v) { SetEnabled(AsBoolean(v, "Enabled")); },
+           BooleanValue(true)});
+    DefineFontProperties(
+        t, font_, [this] { FontChanged(); }, [this] { return !parentFont_; });
+    t.Add({"ParentColor", [this] { return BooleanValue(parentColor_); },
+           [this](const PropertyValue& v) { SetParentColor(AsBoolean(v, "ParentColor")); },
+           BooleanValue(true)});
+    t.Add({"ParentFont", [this] { return BooleanValue(parentFont_); },
+           [this](const PropertyValue& v) { SetParentFont(AsBoolean(v, "ParentFont")); },
+           BooleanValue(true)});
+    t.Add({"Visible", [this] { return BooleanValue(visible_); },
+           [this](const PropertyValue& v) { SetVisible(AsBoolean(v, "Visible")); },
+           BooleanValue(true)});
+    t.Add({"OnClick", [this] { return EventValue(OnClick); },
+           [this](const PropertyValue& v) { OnClick = parent_.FindMethod(AsIdent(v, "OnClick")); },
+           EventValue({})});
+}
+
+HWND TWinControl::Handle() {
+    if (!handle_) {
+        RECT r = BoundsRect();
+        DWORD style = WS_CHILD | WindowStyle() | (Visible() ? WS_VISIBLE : 0);
+        handle_.reset(CreateWindowExA(0, WindowClass(), "", style, r.left, r.top, Width(), Height(),
+                                      Parent().Handle(), nullptr, GetModuleHandleA(nullptr),
+                                      nullptr));
+        if (!handle_) throw Exception(Format("Fenster der Klasse %s nicht erzeugt", WindowClass()));
+        SendMessageA(handle_.get(), WM_SETFONT, WPARAM(Font().Handle()), FALSE);
+        HandleCreated();
+    }
+    return handle_.get();
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, width, height);
+    if (handle_) MoveWindow(handle_.get(), left, top, width, height, TRUE);
+}
+
+void TWinControl::Invalidate() {
+    if (handle_) InvalidateRect(handle_.get(), nullptr, TRUE);
+}
+
+void TWinControl::VisibleChanged() {
+    if (Visible() && Parent().HandleAllocated()) Handle();
+    if (handle_) ShowWindow(handle_.get(), Visible() ? SW_SHOW : SW_HIDE);
+}
+
+void TWinControl::DefineProperties(PropertyTable& t) {
+    TControl::DefineProperties(t);
+    t.Add({"TabOrder", [this] { return PropertyValue(tabOrder_); },
+           [this](const PropertyValue& v) { tabOrder_ = int(AsInteger(v, "TabOrder")); },
+           PropertyValue(-1)});
+}
+
+} // namespace vcl

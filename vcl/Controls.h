@@ -1,0 +1,159 @@
+// Controls: windowless (graphic) controls that their form paints and feeds with mouse messages,
+// and windowed controls that are child windows of the form.
+#pragma once
+
+#include "Graphics.h"
+#include "Properties.h"
+
+#include <functional>
+#include <string>
+
+namespace vcl {
+
+class TForm;
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject& sender)>;
+using TMouseMoveEvent = std::function<void(TObject& sender, WPARAM keys, int x, int y)>;
+
+// An event handler together with the name it has in a form description.
+struct TEventBinding {
+    std::string name;
+    TNotifyEvent handler;
+    explicit operator bool() const { return static_cast<bool>(handler); }
+};
+
+class TComponent : public TObject {
+public:
+    const std::string& Name() const { return name_; }
+    void SetName(const std::string& name) { name_ = name; }
+    // Adds the published properties, base class first.
+    virtual void DefineProperties(PropertyTable&) {}
+    // Called once the form description has been read.
+    virtual void Loaded() {}
+    // True while a form description is being read into the component.
+    bool Loading() const { return loading_; }
+    void SetLoading(bool loading) { loading_ = loading; }
+
+private:
+    std::string name_;
+    bool loading_ = false;
+};
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TForm& parent);
+    ~TControl() override;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    // The class name a form description gives this control.
+    virtual std::string ClassName() const = 0;
+    TForm& Parent() const { return parent_; }
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    RECT BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool parentColor);
+    // Changing the font through Font() must be followed by FontChanged().
+    TFont& Font() { return font_; }
+    const TFont& Font() const { return font_; }
+    void FontChanged();
+    bool ParentFont() const { return parentFont_; }
+    void SetParentFont(bool parentFont);
+
+    // Windowless controls draw here, with the origin at their top-left and clipped to their bounds.
+    virtual void Paint(TCanvas&) {}
+    virtual bool IsWindowed() const { return false; }
+    // Requests a repaint of the control's area; does nothing while the form has no window.
+    virtual void Invalidate();
+    virtual void ScaleBy(int multiplier, int divisor);
+    void DefineProperties(PropertyTable& table) override;
+
+    // Mouse messages, in the control's coordinates. The defaults take the capture on a press,
+    // release it and click on a release over the control, and fire the events.
+    virtual void WMMouseMove(WPARAM keys, int x, int y);
+    virtual void WMLButtonDown(WPARAM keys, int x, int y);
+    virtual void WMLButtonUp(WPARAM keys, int x, int y);
+    // The window cancels its modes while this control holds the capture.
+    virtual void CMCancelMode();
+    virtual void Click();
+
+    bool MouseCapture() const;
+    void SetMouseCapture(bool capture);
+
+    TEventBinding OnClick;
+    TMouseMoveEvent OnMouseMove;
+
+protected:
+    virtual void CaptionChanged() { Invalidate(); }
+    virtual void VisibleChanged();
+    virtual void FontChangedHook() { Invalidate(); }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+private:
+    TForm& parent_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool clicked_ = false;
+    std::string caption_;
+    TColor color_ = clBtnFace;
+    bool parentColor_ = true;
+    TFont font_;
+    bool parentFont_ = true;
+};
+
+// Property helpers shared by the controls and the form.
+PropertyValue ColorValue(TColor color);
+TColor ReadColor(const PropertyValue& value, const std::string& property);
+PropertyValue EventValue(const TEventBinding& event);
+// Font.Charset, Font.Color, Font.Height, Font.Name and Font.Style; changed() runs after each set.
+void DefineFontProperties(PropertyTable& table, TFont& font, std::function<void()> changed,
+                          std::function<bool()> stored);
+
+// The one process-wide holder of the mouse capture among windowless controls: while set, every
+// mouse message of its window goes to it.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* control);
+
+// A control that is a child window of its form. The window is made when first needed.
+class TWinControl : public TControl {
+public:
+    using TControl::TControl;
+    bool IsWindowed() const override { return true; }
+    bool HandleAllocated() const { return static_cast<bool>(handle_); }
+    HWND Handle();
+    void SetBounds(int left, int top, int width, int height) override;
+    void Invalidate() override;
+    void DefineProperties(PropertyTable& table) override;
+
+protected:
+    virtual const char* WindowClass() const = 0;
+    virtual DWORD WindowStyle() const { return 0; }
+    // Runs once the child window exists.
+    virtual void HandleCreated() {}
+    void VisibleChanged() override;
+
+private:
+    UniqueWindow handle_;
+    int tabOrder_ = -1;
+};
+
+} // namespace vcl

@@ -1,0 +1,136 @@
+#include "Dialogs.h"
+
+#include "Forms.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr const char* kDialogClass = "TMessageForm";
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | DS_MODALFRAME;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
+
+LRESULT CALLBACK DialogProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* closed = reinterpret_cast<bool*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrA(
+            wnd, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+        break;
+    case DM_GETDEFID:
+        return MAKELRESULT(IDOK, DC_HASDEFID);
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) *closed = true;
+        return 0;
+    case WM_CLOSE:
+        *closed = true;
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        SetBkColor(HDC(wParam), GetSysColor(COLOR_BTNFACE));
+        return LRESULT(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    return DefWindowProcA(wnd, message, wParam, lParam);
+}
+
+void RegisterDialogClass() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA existing;
+    if (GetClassInfoA(instance, kDialogClass, &existing)) return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DialogProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kDialogClass;
+    RegisterClassA(&wc);
+}
+
+UniqueGdiObject MessageFont() {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return UniqueGdiObject(CreateFontIndirectA(&metrics.lfMessageFont));
+}
+
+MessageDialogLayout MeasureMessage(const std::string& text, HFONT font) {
+    WindowDC screen(nullptr);
+    SelectedObject selected(screen.get(), font);
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE letters{};
+    GetTextExtentPoint32A(screen.get(), kLetters, 52, &letters);
+    RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+    DrawTextA(screen.get(), text.c_str(), int(text.size()), &r,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    return LayoutMessageDialog({r.right, r.bottom}, letters.cx / 52, letters.cy);
+}
+
+HWND CreateChild(HWND dialog, const char* windowClass, const std::string& text, DWORD style,
+                 const RECT& r, int id, HFONT font) {
+    HWND child = CreateWindowExA(0, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                 r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
+                                 HMENU(INT_PTR(id)), GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(child, WM_SETFONT, WPARAM(font), FALSE);
+    return child;
+}
+
+void RunModalLoop(HWND dialog, const bool& closed) {
+    MSG msg;
+    while (!closed) {
+        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
+        if (!IsDialogMessageA(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+} // namespace
+
+MessageDialogLayout LayoutMessageDialog(SIZE textSize, int averageWidth, int height) {
+    int horzMargin = MulDiv(8, averageWidth, 4);
+    int vertMargin = MulDiv(8, height, 8);
+    int gap = MulDiv(10, height, 8);
+    int buttonWidth = MulDiv(50, averageWidth, 4);
+    int buttonHeight = MulDiv(14, height, 8);
+    MessageDialogLayout layout;
+    layout.clientWidth = std::max<int>(textSize.cx, buttonWidth) + 2 * horzMargin;
+    layout.clientHeight = textSize.cy + buttonHeight + gap + 2 * vertMargin;
+    layout.text = {horzMargin, vertMargin, horzMargin + textSize.cx, vertMargin + textSize.cy};
+    int buttonLeft = (layout.clientWidth - buttonWidth) / 2;
+    int buttonTop = layout.text.bottom + gap;
+    layout.button = {buttonLeft, buttonTop, buttonLeft + buttonWidth, buttonTop + buttonHeight};
+    return layout;
+}
+
+void ShowMessage(const std::string& text) {
+    RegisterDialogClass();
+    UniqueGdiObject font = MessageFont();
+    MessageDialogLayout layout = MeasureMessage(text, HFONT(font.get()));
+    RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
+    AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    bool closed = false;
+    UniqueWindow dialog(CreateWindowExA(kDialogExStyle, kDialogClass, Application().Title().c_str(),
+                                        kDialogStyle, GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2,
+                                        GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2, width,
+                                        height, Application().Handle(), nullptr,
+                                        GetModuleHandleA(nullptr), &closed));
+    if (!dialog) throw Exception("Meldungsfenster nicht erzeugt");
+    CreateChild(dialog.get(), "STATIC", text, SS_LEFT, layout.text, -1, HFONT(font.get()));
+    HWND ok = CreateChild(dialog.get(), "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP,
+                          layout.button, IDOK, HFONT(font.get()));
+    {
+        TaskWindowsDisabled disabled(dialog.get());
+        ShowWindow(dialog.get(), SW_SHOW);
+        SetFocus(ok);
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        RunModalLoop(dialog.get(), closed);
+        ShowWindow(dialog.get(), SW_HIDE);
+    }
+}
+
+} // namespace vcl

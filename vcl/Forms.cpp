@@ -1,0 +1,537 @@
+#include "Forms.h"
+
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "FileCtrl.h"
+#include "StdCtrls.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+template <class T> std::unique_ptr<TControl> Make(TForm& form) {
+    return std::make_unique<T>(form);
+}
+
+std::map<std::string, TForm::ControlFactory>& ControlClasses() {
+    static std::map<std::string, TForm::ControlFactory> classes{
+        {"TLabel", Make<TLabel>},
+        {"TSpeedButton", Make<TSpeedButton>},
+        {"TFileListBox", Make<TFileListBox>},
+        {"TProgressBar", Make<TProgressBar>},
+    };
+    return classes;
+}
+
+LRESULT CALLBACK FormWindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    if (!form) return DefWindowProcA(wnd, message, wParam, lParam);
+    try {
+        return form->WndProc(wnd, message, wParam, lParam);
+    } catch (const std::exception& error) {
+        Application().HandleException(error);
+        return 0;
+    }
+}
+
+void RegisterWindowClass(const std::string& name, WNDPROC proc) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA existing;
+    if (GetClassInfoA(instance, name.c_str(), &existing)) return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, "MAINICON");
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = name.c_str();
+    if (!RegisterClassA(&wc))
+        throw Exception(Format("Fensterklasse %s nicht registriert", name.c_str()));
+}
+
+std::string ReadResourceText(const std::string& name) {
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC info = FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(10)); // RT_RCDATA
+    HGLOBAL data = info ? LoadResource(module, info) : nullptr;
+    if (!data) throw EReadError(Format("Ressource %s nicht gefunden", name.c_str()));
+    return std::string(static_cast<const char*>(LockResource(data)), SizeofResource(module, info));
+}
+
+} // namespace
+
+TForm::TForm(std::string windowClass) : windowClass_(std::move(windowClass)) {}
+
+TForm::~TForm() {
+    if (handle_) SetWindowLongPtrA(handle_.get(), GWLP_USERDATA, 0);
+    controls_.clear();
+    handle_.reset();
+}
+
+void TForm::RegisterControlClass(const std::string& className, ControlFactory factory) {
+    ControlClasses()[className] = std::move(factory);
+}
+
+void TForm::LoadFromResource() {
+    LoadFromDescription(ParseFormDescription(Utf8ToAnsi(ReadResourceText(windowClass_))));
+}
+
+void TForm::LoadFromDescription(const ObjectDescription& description) {
+    if (description.className != windowClass_)
+        throw EReadError(Format("Beschreibung für %s statt %s", description.className.c_str(),
+                                windowClass_.c_str()));
+    SetName(description.name);
+    ApplyProperties(*this, description);
+    for (const auto& child : description.children) {
+        auto factory = ControlClasses().find(child.className);
+        if (factory == ControlClasses().end())
+            throw EReadError(Format("Klasse %s nicht gefunden", child.className.c_str()));
+        if (!child.children.empty())
+            throw EReadError(Format("%s kann keine Komponenten enthalten", child.name.c_str()));
+        auto control = factory->second(*this);
+        control->SetName(child.name);
+        ApplyProperties(*control, child);
+        controls_.push_back(std::move(control));
+    }
+    ScaleToScreen();
+    for (auto& control : controls_)
+        control->Loaded();
+    CreateHandle();
+}
+
+void TForm::ApplyProperties(TComponent& component, const ObjectDescription& description) {
+    PropertyTable table;
+    component.DefineProperties(table);
+    component.SetLoading(true);
+    for (const auto& [name, value] : description.properties) {
+        const PropertyInfo* property = table.Find(name);
+        if (!property)
+            throw EReadError(Format("Eigenschaft %s.%s existiert nicht", description.name.c_str(),
+                                    name.c_str()));
+        property->set(value);
+    }
+    component.SetLoading(false);
+}
+
+namespace {
+
+ObjectDescription DescribeComponent(TComponent& component, const std::string& className) {
+    ObjectDescription description{component.Name(), className, {}, {}};
+    PropertyTable table;
+    component.DefineProperties(table);
+    for (const auto& property : table.All()) {
+        if (property.stored && !property.stored()) continue;
+        PropertyValue value = property.get();
+        if (property.declaredDefault && value == *property.declaredDefault) continue;
+        description.properties.emplace_back(property.name, std::move(value));
+    }
+    return description;
+}
+
+} // namespace
+
+ObjectDescription TForm::Describe() {
+    ObjectDescription description = DescribeComponent(*this, windowClass_);
+    for (auto& control : controls_)
+        description.children.push_back(DescribeComponent(*control, control->ClassName()));
+    return description;
+}
+
+TEventBinding TForm::FindMethod(const std::string& name) {
+    throw EReadError(Format("Methode %s nicht gefunden", name.c_str()));
+}
+
+TControl* TForm::FindControlByName(const std::string& name) const {
+    for (const auto& control : controls_)
+        if (control->Name() == name) return control.get();
+    return nullptr;
+}
+
+TControl* TForm::ControlAtPos(POINT p) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        const TControl& c = **it;
+        if (c.IsWindowed() || !c.Visible() || !c.Enabled()) continue;
+        if (p.x >= c.Left() && p.y >= c.Top() && p.x < c.Left() + c.Width() &&
+            p.y < c.Top() + c.Height())
+            return it->get();
+    }
+    return nullptr;
+}
+
+namespace {
+
+constexpr std::pair<const char*, TBorderStyle> kBorderStyles[] = {
+    {"bsNone", TBorderStyle::None},
+    {"bsSingle", TBorderStyle::Single},
+    {"bsSizeable", TBorderStyle::Sizeable},
+    {"bsDialog", TBorderStyle::Dialog},
+};
+constexpr std::pair<const char*, TPosition> kPositions[] = {
+    {"poDesigned", TPosition::Designed},
+    {"poScreenCenter", TPosition::ScreenCenter},
+};
+
+bool Has(const IdentSet& set, const char* name) {
+    return std::find(set.begin(), set.end(), name) != set.end();
+}
+
+} // namespace
+
+void TForm::DefineProperties(PropertyTable& t) {
+    t.Add({"Left", [this] { return PropertyValue(left_); },
+           [this](const PropertyValue& v) { left_ = int(AsInteger(v, "Left")); }, std::nullopt});
+    t.Add({"Top", [this] { return PropertyValue(top_); },
+           [this](const PropertyValue& v) { top_ = int(AsInteger(v, "Top")); }, std::nullopt});
+    t.Add({"BorderIcons", [this] { return PropertyValue(borderIcons_); },
+           [this](const PropertyValue& v) {
+               for (const auto& icon : AsSet(v, "BorderIcons"))
+                   if (icon != "biSystemMenu" && icon != "biMinimize" && icon != "biMaximize")
+                       throw EReadError("Ungültiger Eigenschaftswert für BorderIcons");
+               borderIcons_ = AsSet(v, "BorderIcons");
+           },
+           PropertyValue(IdentSet{"biSystemMenu", "biMinimize", "biMaximize"})});
+    t.Add({"BorderStyle", [this] { return EnumValue(kBorderStyles, borderStyle_); },
+           [this](const PropertyValue& v) {
+               borderStyle_ = ReadEnum(kBorderStyles, v, "BorderStyle");
+           },
+           EnumValue(kBorderStyles, TBorderStyle::Sizeable)});
+    t.Add({"Caption", [this] { return PropertyValue(caption_); },
+           [this](const PropertyValue& v) { caption_ = AsString(v, "Caption"); },
+           PropertyValue("")});
+    t.Add({"ClientHeight", [this] { return PropertyValue(clientHeight_); },
+           [this](const PropertyValue& v) { clientHeight_ = int(AsInteger(v, "ClientHeight")); },
+           std::nullopt});
+    t.Add({"ClientWidth", [this] { return PropertyValue(clientWidth_); },
+           [this](const PropertyValue& v) { clientWidth_ = int(AsInteger(v, "ClientWidth")); },
+           std::nullopt});
+    t.Add({"Color", [this] { return ColorValue(color_); },
+           [this](const PropertyValue& v) { color_ = ReadColor(v, "Color"); },
+           ColorValue(clBtnFace)});
+    DefineFontProperties(
+        t, font_, [] {}, nullptr);
+    t.Add({"Position", [this] { return EnumValue(kPositions, position_); },
+           [this](const PropertyValue& v) { position_ = ReadEnum(kPositions, v, "Position"); },
+           EnumValue(kPositions, TPosition::Designed)});
+    t.Add({"PixelsPerInch", [this] { return PropertyValue(pixelsPerInch_); },
+           [this](const PropertyValue& v) { pixelsPerInch_ = int(AsInteger(v, "PixelsPerInch")); },
+           std::nullopt});
+    t.Add({"TextHeight", [this] { return PropertyValue(textHeight_); },
+           [this](const PropertyValue& v) { textHeight_ = int(AsInteger(v, "TextHeight")); },
+           std::nullopt});
+}
+
+void TForm::ScaleToScreen() {
+    int screenPixelsPerInch = GetDeviceCaps(WindowDC(nullptr).get(), LOGPIXELSY);
+    if (pixelsPerInch_ > 0 && screenPixelsPerInch != pixelsPerInch_) {
+        font_.SetHeight(MulDiv(font_.Height(), screenPixelsPerInch, pixelsPerInch_));
+        for (auto& control : controls_)
+            if (control->ParentFont()) control->SetParentFont(true);
+    }
+    int textHeight = ScreenTextHeight(font_);
+    if (textHeight_ > 0 && textHeight != textHeight_) ScaleBy(textHeight, textHeight_);
+}
+
+void TForm::ScaleBy(int multiplier, int divisor) {
+    clientWidth_ = MulDiv(clientWidth_, multiplier, divisor);
+    clientHeight_ = MulDiv(clientHeight_, multiplier, divisor);
+    for (auto& control : controls_)
+        control->ScaleBy(multiplier, divisor);
+}
+
+DWORD TForm::WindowStyle() const {
+    DWORD style = WS_CLIPCHILDREN;
+    switch (borderStyle_) {
+    case TBorderStyle::None:
+        style |= WS_POPUP;
+        break;
+    case TBorderStyle::Single:
+        style |= WS_CAPTION | WS_BORDER;
+        break;
+    case TBorderStyle::Sizeable:
+        style |= WS_CAPTION | WS_THICKFRAME;
+        break;
+    case TBorderStyle::Dialog:
+        style |= WS_CAPTION | DS_MODALFRAME;
+        break;
+    }
+    if (borderStyle_ != TBorderStyle::None && Has(borderIcons_, "biSystemMenu")) {
+        style |= WS_SYSMENU;
+        if (borderStyle_ != TBorderStyle::Dialog) {
+            if (Has(borderIcons_, "biMinimize")) style |= WS_MINIMIZEBOX;
+            if (Has(borderIcons_, "biMaximize")) style |= WS_MAXIMIZEBOX;
+        }
+    }
+    return style;
+}
+
+void TForm::CreateHandle() {
+    RegisterWindowClass(windowClass_, FormWindowProc);
+    DWORD style = WindowStyle();
+    DWORD exStyle = borderStyle_ == TBorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0;
+    RECT r{0, 0, clientWidth_, clientHeight_};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    HWND wnd = CreateWindowExA(exStyle, windowClass_.c_str(), caption_.c_str(), style, left_, top_,
+                               r.right - r.left, r.bottom - r.top, Application().Handle(), nullptr,
+                               GetModuleHandleA(nullptr), this);
+    if (!wnd) throw Exception(Format("Fenster %s nicht erzeugt", windowClass_.c_str()));
+    handle_.reset(wnd);
+    for (auto& control : controls_)
+        if (control->IsWindowed() && control->Visible())
+            static_cast<TWinControl&>(*control).Handle();
+}
+
+void TForm::PlaceAtFirstShowing() {
+    if (position_ != TPosition::ScreenCenter) return;
+    RECT r;
+    GetWindowRect(handle_.get(), &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    SetWindowPos(handle_.get(), nullptr, left, top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Show(int showCommand) {
+    if (!shown_) {
+        PlaceAtFirstShowing();
+        shown_ = true;
+    }
+    ShowWindow(handle_.get(), showCommand);
+    UpdateWindow(handle_.get());
+}
+
+void TForm::Close() {
+    if (Application().MainForm() == this)
+        PostQuitMessage(0);
+    else
+        ShowWindow(handle_.get(), SW_HIDE);
+}
+
+void TForm::Repaint() {
+    InvalidateRect(handle_.get(), nullptr, TRUE);
+    UpdateWindow(handle_.get());
+}
+
+void TForm::PaintControls(HDC dc, const RECT& dirty) {
+    for (const auto& control : controls_) {
+        if (control->IsWindowed() || !control->Visible()) continue;
+        RECT bounds = control->BoundsRect(), overlap;
+        if (!IntersectRect(&overlap, &bounds, &dirty)) continue;
+        SavedDC saved(dc);
+        SetViewportOrgEx(dc, bounds.left, bounds.top, nullptr);
+        IntersectClipRect(dc, 0, 0, control->Width(), control->Height());
+        TCanvas canvas(dc);
+        control->Paint(canvas);
+    }
+}
+
+bool TForm::DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam) {
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    TControl* target = GetCaptureControl();
+    if (target && &target->Parent() != this) target = nullptr;
+    if (!target) target = ControlAtPos(p);
+    if (!target) return false;
+    int x = p.x - target->Left(), y = p.y - target->Top();
+    switch (message) {
+    case WM_MOUSEMOVE:
+        target->WMMouseMove(wParam, x, y);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        target->WMLButtonDown(wParam, x, y);
+        break;
+    case WM_LBUTTONUP:
+        target->WMLButtonUp(wParam, x, y);
+        break;
+    }
+    return true;
+}
+
+LRESULT TForm::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(wnd, &r);
+        TCanvas(HDC(wParam)).FillRect(r, color_);
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(wnd, &ps);
+        PaintControls(dc, ps.rcPaint);
+        EndPaint(wnd, &ps);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+        if (DispatchMouse(message, wParam, lParam)) return 0;
+        break;
+    case WM_CAPTURECHANGED: {
+        TControl* holder = GetCaptureControl();
+        if (holder && &holder->Parent() == this && HWND(lParam) != wnd) SetCaptureControl(nullptr);
+        break;
+    }
+    case WM_CANCELMODE: {
+        TControl* holder = GetCaptureControl();
+        if (holder && &holder->Parent() == this) holder->CMCancelMode();
+        break;
+    }
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && Application().MainForm() == this) {
+            Application().Minimize();
+            return 0;
+        }
+        break;
+    }
+    return DefWindowProcA(wnd, message, wParam, lParam);
+}
+
+namespace {
+
+struct DisableContext {
+    HWND except;
+    std::vector<HWND>* disabled;
+};
+
+BOOL CALLBACK DisableTaskWindow(HWND wnd, LPARAM lParam) {
+    auto* context = reinterpret_cast<DisableContext*>(lParam);
+    if (wnd != context->except && IsWindowVisible(wnd) && IsWindowEnabled(wnd)) {
+        EnableWindow(wnd, FALSE);
+        context->disabled->push_back(wnd);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+TaskWindowsDisabled::TaskWindowsDisabled(HWND except) : active_(GetActiveWindow()) {
+    DisableContext context{except, &disabled_};
+    EnumThreadWindows(GetCurrentThreadId(), DisableTaskWindow, reinterpret_cast<LPARAM>(&context));
+}
+
+TaskWindowsDisabled::~TaskWindowsDisabled() {
+    for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
+        if (IsWindow(*it)) EnableWindow(*it, TRUE);
+    if (active_ && IsWindow(active_)) SetActiveWindow(active_);
+}
+
+std::string TitleFromExeName(const std::string& oemPath) {
+    std::string path(oemPath.size(), '\0');
+    OemToCharBuffA(oemPath.data(), path.data(), DWORD(oemPath.size()));
+    std::string name = path.substr(path.find_last_of("\\:") + 1);
+    name = name.substr(0, name.find('.'));
+    if (name.size() > 1) CharLowerBuffA(name.data() + 1, DWORD(name.size() - 1));
+    return name;
+}
+
+std::string WithFullStop(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    return message;
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    handle_.reset();
+}
+
+void TApplication::Initialize() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&icc);
+    char path[MAX_PATH * 4];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    title_ = TitleFromExeName(std::string(path, length));
+    RegisterWindowClass("TApplication", WindowProc);
+    // Zero-sized but visible: it carries the taskbar button with the title and the icon.
+    handle_.reset(
+        CreateWindowExA(0, "TApplication", title_.c_str(),
+                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) {
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+    TForm* main = MainForm();
+    if (!main) return;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+    if (show == SW_SHOWMINNOACTIVE || show == SW_SHOWMINIMIZED || show == SW_MINIMIZE) {
+        ShowWindow(handle_.get(), SW_SHOWMINNOACTIVE);
+        main->Show(SW_SHOWNOACTIVATE);
+        ShowOwnedPopups(handle_.get(), FALSE);
+    } else {
+        ShowWindow(handle_.get(), SW_SHOWNOACTIVATE);
+        main->Show(show == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    }
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void TApplication::HandleException(const std::exception& error) {
+    SetCaptureControl(nullptr);
+    if (GetCapture()) ReleaseCapture();
+    TaskWindowsDisabled disabled;
+    MessageBoxA(handle_.get(), WithFullStop(error.what()).c_str(), title_.c_str(),
+                MB_OK | MB_ICONERROR);
+}
+
+void TApplication::Minimize() {
+    ShowOwnedPopups(handle_.get(), FALSE);
+    ShowWindow(handle_.get(), SW_MINIMIZE);
+}
+
+void TApplication::Restore() {
+    ShowWindow(handle_.get(), SW_RESTORE);
+    ShowOwnedPopups(handle_.get(), TRUE);
+    if (TForm* main = MainForm()) SetForegroundWindow(main->Handle());
+}
+
+LRESULT CALLBACK TApplication::WindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    TApplication& app = Application();
+    switch (message) {
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_RESTORE:
+            app.Restore();
+            return 0;
+        case SC_MINIMIZE:
+            app.Minimize();
+            return 0;
+        case SC_CLOSE:
+            if (TForm* main = app.MainForm()) main->Close();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        if (TForm* main = app.MainForm()) main->Close();
+        return 0;
+    }
+    return DefWindowProcA(wnd, message, wParam, lParam);
+}
+
+TApplication& Application() {
+    static TApplication application;
+    return application;
+}
+
+} // namespace vcl

@@ -1,0 +1,127 @@
+#include "StdCtrls.h"
+
+#include "Forms.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr std::pair<const char*, TAlignment> kAlignments[] = {
+    {"taLeftJustify", TAlignment::LeftJustify},
+    {"taRightJustify", TAlignment::RightJustify},
+    {"taCenter", TAlignment::Center},
+};
+
+} // namespace
+
+TLabel::TLabel(TForm& parent) : TControl(parent) {
+    SetBounds(0, 0, 65, 17);
+}
+
+void TLabel::SetAlignment(TAlignment alignment) {
+    if (alignment == alignment_) return;
+    alignment_ = alignment;
+    Invalidate();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    if (autoSize == autoSize_) return;
+    autoSize_ = autoSize;
+    AdjustBounds();
+}
+
+void TLabel::SetShowAccelChar(bool show) {
+    if (show == showAccelChar_) return;
+    showAccelChar_ = show;
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::SetTransparent(bool transparent) {
+    if (transparent == transparent_) return;
+    transparent_ = transparent;
+    Invalidate();
+}
+
+void TLabel::SetWordWrap(bool wordWrap) {
+    if (wordWrap == wordWrap_) return;
+    wordWrap_ = wordWrap;
+    AdjustBounds();
+    Invalidate();
+}
+
+UINT TLabel::AlignmentFlag() const {
+    switch (alignment_) {
+    case TAlignment::RightJustify:
+        return DT_RIGHT;
+    case TAlignment::Center:
+        return DT_CENTER;
+    default:
+        return DT_LEFT;
+    }
+}
+
+void TLabel::CaptionChanged() {
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::FontChangedHook() {
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::AdjustBounds() {
+    if (!autoSize_ || Loading()) return;
+    // An empty caption, or a lone "&" that only marks an accelerator, measures as a blank.
+    std::string text = Caption();
+    if (text.empty() || (showAccelChar_ && text == "&")) text += ' ';
+    WindowDC screen(nullptr);
+    SelectedObject font(screen.get(), Font().Handle());
+    RECT r{0, 0, Width(), 0};
+    UINT flags = DT_CALCRECT | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) |
+                 (showAccelChar_ ? 0 : DT_NOPREFIX);
+    DrawTextA(screen.get(), text.c_str(), int(text.size()), &r, flags);
+    int left = alignment_ == TAlignment::RightJustify ? Left() + Width() - r.right : Left();
+    SetBounds(left, Top(), r.right, r.bottom);
+}
+
+void TLabel::Paint(TCanvas& canvas) {
+    RECT r{0, 0, Width(), Height()};
+    if (!transparent_) canvas.FillRect(r, Color());
+    canvas.SetBrushClear();
+    canvas.SetFont(Font());
+    UINT flags = AlignmentFlag() | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) |
+                 (showAccelChar_ ? 0 : DT_NOPREFIX);
+    const std::string& text = Caption();
+    if (!Enabled()) {
+        // The usual engraved look of disabled text.
+        OffsetRect(&r, 1, 1);
+        canvas.SetFontColor(SystemColor(COLOR_BTNHIGHLIGHT));
+        DrawTextA(canvas.Handle(), text.c_str(), int(text.size()), &r, flags);
+        OffsetRect(&r, -1, -1);
+        canvas.SetFontColor(SystemColor(COLOR_BTNSHADOW));
+    }
+    DrawTextA(canvas.Handle(), text.c_str(), int(text.size()), &r, flags);
+}
+
+void TLabel::DefineProperties(PropertyTable& t) {
+    TControl::DefineProperties(t);
+    t.Add({"Alignment", [this] { return EnumValue(kAlignments, alignment_); },
+           [this](const PropertyValue& v) { SetAlignment(ReadEnum(kAlignments, v, "Alignment")); },
+           EnumValue(kAlignments, TAlignment::LeftJustify)});
+    t.Add({"AutoSize", [this] { return BooleanValue(autoSize_); },
+           [this](const PropertyValue& v) { SetAutoSize(AsBoolean(v, "AutoSize")); },
+           BooleanValue(true)});
+    t.Add({"ShowAccelChar", [this] { return BooleanValue(showAccelChar_); },
+           [this](const PropertyValue& v) { SetShowAccelChar(AsBoolean(v, "ShowAccelChar")); },
+           BooleanValue(true)});
+    t.Add({"Transparent", [this] { return BooleanValue(transparent_); },
+           [this](const PropertyValue& v) { SetTransparent(AsBoolean(v, "Transparent")); },
+           BooleanValue(false)});
+    t.Add({"WordWrap", [this] { return BooleanValue(wordWrap_); },
+           [this](const PropertyValue& v) { SetWordWrap(AsBoolean(v, "WordWrap")); },
+           BooleanValue(false)});
+}
+
+} // namespace vcl

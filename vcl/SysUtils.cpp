@@ -1,0 +1,66 @@
+#include "SysUtils.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace vcl {
+
+std::string InOutErrorText(unsigned long code) {
+    switch (code) {
+    case 2:
+        return "Datei nicht gefunden";
+    case 3:
+        return "Ungültiger Dateiname";
+    case 4:
+        return "Zu viele Dateien geöffnet";
+    case 5:
+        return "Dateizugriff verweigert";
+    case 100:
+        return "Lesen nach Dateiende (EOF)";
+    case 101:
+        return "Kapazität der Diskette/Festplatte erschöpft";
+    case 106:
+        return "Ungültige numerische Eingabe";
+    default:
+        return Format("I/O-Fehler %lu", code);
+    }
+}
+
+EInOutError::EInOutError(unsigned long code) : Exception(InOutErrorText(code)), code_(code) {}
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::vector<char> buffer(length > 0 ? length + 1 : 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    va_end(args);
+    return std::string(buffer.data(), length > 0 ? length : 0);
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                         int(utf8.size()), nullptr, 0);
+    if (wideLength == 0) throw Exception("Text ist kein gültiges UTF-8");
+    std::wstring wide(wideLength, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), wideLength);
+    BOOL lossy = FALSE;
+    int length = WideCharToMultiByte(1252, 0, wide.data(), wideLength, nullptr, 0, nullptr, &lossy);
+    std::string ansi(length, '\0');
+    WideCharToMultiByte(1252, 0, wide.data(), wideLength, ansi.data(), length, nullptr, nullptr);
+    if (lossy) throw Exception("Text enthält Zeichen außerhalb von Codepage 1252");
+    return ansi;
+}
+
+void RemoveDirChecked(const std::string& path) {
+    if (!RemoveDirectoryA(path.c_str())) throw EInOutError(GetLastError());
+}
+
+} // namespace vcl

@@ -1,0 +1,48 @@
+// Exceptions of the component layer and the run-time routines that raise them. Every message is
+// in German and in code page 1252, as the user sees it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vcl {
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+};
+
+// An input/output error that carries the system's error code.
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(unsigned long code);
+    unsigned long ErrorCode() const { return code_; }
+
+private:
+    unsigned long code_;
+};
+
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EStringListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The German text of an input/output error code.
+std::string InOutErrorText(unsigned long code);
+
+// printf-style formatting into a std::string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// UTF-8 text in code page 1252; raises Exception for text that is not UTF-8 or has no 1252 form.
+std::string Utf8ToAnsi(std::string_view utf8);
+
+// Removes an empty folder; raises EInOutError with the system's code when that fails.
+void RemoveDirChecked(const std::string& path);
+
+} // namespace vcl

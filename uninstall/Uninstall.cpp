@@ -1,6 +1,86 @@
 #include "Uninstall.h"
 
+#include "vcl/Dialogs.h"
+#include "vcl/Registry.h"
+
 TUninstallF* UninstallF = nullptr;
+
+namespace {
+
+constexpr const char* kProductKey = "SOFTWARE\\Brenzik\\Torvel98";
+constexpr const char* kShellFoldersKey =
+    "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\SHELL FOLDERS";
+constexpr const char* kGroupFolder = "\\Torvel 98";
+// Entries 0 to 10000 of a folder are processed, no more.
+constexpr int kLastEntry = 10000;
+
+std::string ReadRegistryPath(HKEY root, const char* key, bool create, const char* value) {
+    vcl::TRegistry registry;
+    registry.SetRootKey(root);
+    registry.OpenKey(key, create);
+    std::string path = registry.ReadString(value);
+    registry.CloseKey();
+    return path;
+}
+
+// Deletes the listed entries of a folder, one step of the bar each, until the list runs out
+// (reading past its end raises) or the limit is reached. Folders are listed too: deleting
+// one of their "[name]" entries fails, and the bar steps all the same. Only what lies in the
+// folder itself goes: a link is never followed out of it.
+void DeleteListedEntries(const std::string& folder) {
+    UninstallF->FileListBox1->ApplyFilePath(folder);
+    std::string resolved = vcl::ResolvedPath(folder);
+    for (int i = 0; i <= kLastEntry; ++i) {
+        std::string entry = UninstallF->FileListBox1->Items(i);
+        vcl::DeleteFileInside(resolved, folder + "\\" + entry, entry);
+        UninstallF->PB1->StepBy(1);
+    }
+}
+
+// Folders that cannot be listed and entries that cannot be deleted pass silently.
+void DeleteListedEntriesQuietly(const std::string& folder) {
+    try {
+        DeleteListedEntries(folder);
+    } catch (const std::exception&) {
+    }
+}
+
+// Windows does not remove a folder that is a current directory, and the listing left one.
+void LeaveListedFolder() {
+    SetCurrentDirectoryA("C:\\");
+}
+
+} // namespace
+
+void DeleteProgramFolder() {
+    std::string path;
+    try {
+        path = ReadRegistryPath(HKEY_LOCAL_MACHINE, kProductKey, false, "Pfad");
+    } catch (const std::exception&) {
+        vcl::ShowMessage("Registry Fehler! 092");
+    }
+    if (!path.empty()) DeleteListedEntriesQuietly(path);
+    LeaveListedFolder();
+    if (!RemoveDirectoryA(path.c_str()))
+        vcl::ShowMessage("Verzeichnis konnte nicht gelöscht werden! 095");
+}
+
+void DeleteProgramGroup() {
+    std::string programs;
+    try {
+        programs = ReadRegistryPath(HKEY_CURRENT_USER, kShellFoldersKey, true, "Programs");
+    } catch (const std::exception&) {
+        vcl::ShowMessage("Registry Fehler! 093");
+    }
+    if (!programs.empty()) DeleteListedEntriesQuietly(programs + kGroupFolder);
+    LeaveListedFolder();
+    vcl::RemoveDirChecked(programs + kGroupFolder);
+    UninstallF->PB1->StepIt();
+}
+
+void FinishProgress() {
+    UninstallF->PB1->StepIt();
+}
 
 TUninstallF::TUninstallF() : TForm("TUninstallF") {
     LoadFromResource();
@@ -22,4 +102,14 @@ void TUninstallF::BNeinClick(vcl::TObject&) {
     Close();
 }
 
-void TUninstallF::BJAClick(vcl::TObject&) {}
+void TUninstallF::BJAClick(vcl::TObject&) {
+    Label1->SetVisible(false);
+    Label2->SetVisible(false);
+    PB1->SetVisible(true);
+    Repaint();
+    DeleteProgramFolder();
+    DeleteProgramGroup();
+    FinishProgress();
+    vcl::ShowMessage("Torvel 98 wurde erfolgreich deinstalliert!");
+    Close();
+}

@@ -26,3 +26,9 @@ public:
 
 // The one confirmation window, set when the application creates it.
 extern TUninstallF* UninstallF;
+
+// The steps of the removal run, in the order "JA" calls them. They reach the file list and the
+// progress bar through UninstallF.
+void DeleteProgramFolder();
+void DeleteProgramGroup();
+void FinishProgress();

@@ -48,6 +48,10 @@ struct FindCloser {
     static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
     static void close(HANDLE h) { FindClose(h); }
 };
+struct FileCloser {
+    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) { CloseHandle(h); }
+};
 struct MemoryDCCloser {
     static HDC invalid() { return nullptr; }
     static void close(HDC h) { DeleteDC(h); }
@@ -57,6 +61,7 @@ using UniqueWindow = UniqueHandle<HWND, WindowCloser>;
 using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiObjectCloser>;
 using UniqueKey = UniqueHandle<HKEY, KeyCloser>;
 using UniqueFind = UniqueHandle<HANDLE, FindCloser>;
+using UniqueFile = UniqueHandle<HANDLE, FileCloser>;
 using UniqueMemoryDC = UniqueHandle<HDC, MemoryDCCloser>;
 
 // A window's device context from GetDC, released again on scope exit.

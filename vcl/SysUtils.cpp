@@ -1,5 +1,7 @@
 #include "SysUtils.h"
 
+#include "Handles.h"
+
 #include <windows.h>
 
 #include <cstdarg>
@@ -57,6 +59,48 @@ std::string Utf8ToAnsi(std::string_view utf8) {
     WideCharToMultiByte(1252, 0, wide.data(), wideLength, ansi.data(), length, nullptr, nullptr);
     if (lossy) throw Exception("Text enthält Zeichen außerhalb von Codepage 1252");
     return ansi;
+}
+
+namespace {
+
+std::string FinalPath(HANDLE file) {
+    char buffer[MAX_PATH];
+    DWORD length = GetFinalPathNameByHandleA(file, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    std::string path;
+    if (length >= sizeof buffer) {
+        path.resize(length);
+        length = GetFinalPathNameByHandleA(file, path.data(), length, FILE_NAME_NORMALIZED);
+        path.resize(length < path.size() ? length : 0);
+    } else {
+        path.assign(buffer, length);
+    }
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
+    if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+} // namespace
+
+std::string ResolvedPath(const std::string& path) {
+    UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file ? FinalPath(file.get()) : std::string();
+}
+
+bool DeleteFileInside(const std::string& resolvedFolder, const std::string& path,
+                      const std::string& name) {
+    // Opened for deletion as DeleteFile would, but not deleted before the check: a link's own name
+    // (Windows) or its target (Wine) must resolve to the entry itself.
+    UniqueFile file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file || resolvedFolder.empty()) return false;
+    std::string expected = resolvedFolder + (resolvedFolder.back() == '\\' ? "" : "\\") + name;
+    if (lstrcmpiA(FinalPath(file.get()).c_str(), expected.c_str()) != 0) return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                      sizeof disposition);
 }
 
 void RemoveDirChecked(const std::string& path) {

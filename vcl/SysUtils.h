@@ -42,6 +42,16 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // UTF-8 text in code page 1252; raises Exception for text that is not UTF-8 or has no 1252 form.
 std::string Utf8ToAnsi(std::string_view utf8);
 
+// The path of an existing file or folder with every link on the way resolved, as the file system
+// names it ("C:\\A\\b.txt"); empty when it cannot be opened.
+std::string ResolvedPath(const std::string& path);
+
+// Deletes the file at path only if it is the entry called name directly in the folder whose
+// resolved path is resolvedFolder. A link that leads anywhere else is left alone: Wine deletes
+// a link's target, not the link. Returns whether the file was deleted.
+bool DeleteFileInside(const std::string& resolvedFolder, const std::string& path,
+                      const std::string& name);
+
 // Removes an empty folder; raises EInOutError with the system's code when that fails.
 void RemoveDirChecked(const std::string& path);
 

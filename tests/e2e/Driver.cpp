@@ -130,35 +130,6 @@ std::optional<DWORD> Program::WaitForExit(int milliseconds) {
     return code;
 }
 
-std::optional<Dialog> WaitForDialog(const Program& program, int milliseconds) {
-    std::optional<Dialog> dialog;
-    WaitFor(
-        [&] {
-            for (const char* cls : {"TMessageForm", "#32770"}) {
-                HWND wnd = program.WaitForWindow(cls, 0);
-                if (!wnd) continue;
-                // The text is a static child: id 0xFFFF in the system's box, the only one in ours.
-                HWND label = ClassName(wnd) == "#32770"
-                                 ? GetDlgItem(wnd, 0xFFFF)
-                                 : FindWindowExA(wnd, nullptr, "Static", nullptr);
-                if (!label || !IsWindowVisible(wnd)) continue;
-                dialog = Dialog{wnd, WindowText(wnd), WindowText(label)};
-                return true;
-            }
-            return false;
-        },
-        milliseconds);
-    return dialog;
-}
-
-void PressOk(HWND dialog) {
-    HWND ok = GetDlgItem(dialog, IDOK);
-    if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", "OK");
-    if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", nullptr);
-    PostMessageA(ok, BM_CLICK, 0, 0);
-    WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
-}
-
 void MouseDown(HWND wnd, int x, int y) {
     PostMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
 }

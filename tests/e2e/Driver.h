@@ -36,23 +36,13 @@ public:
     // Waits for a visible top-level window of the class; nullptr after the time-out.
     HWND WaitForWindow(const char* className, int milliseconds = 10000) const;
     bool Running() const;
+    HANDLE Process() const { return process_.hProcess; }
     // The exit code, or nothing when the program has not ended within the time.
     std::optional<DWORD> WaitForExit(int milliseconds = 10000);
 
 private:
     PROCESS_INFORMATION process_{};
 };
-
-// The text and button of a message dialog or an error box.
-struct Dialog {
-    HWND wnd;
-    std::string caption;
-    std::string text;
-};
-// Waits for the next message dialog ("TMessageForm") or error box ("#32770") of the program.
-std::optional<Dialog> WaitForDialog(const Program& program, int milliseconds = 15000);
-// Closes a message dialog or error box with its "OK" button, as a click would.
-void PressOk(HWND dialog);
 
 // Mouse input at client coordinates of a window.
 void MouseDown(HWND wnd, int x, int y);

@@ -1,0 +1,107 @@
+// The removal run through the real program, answered from outside as a user would.
+#include "Driver.h"
+#include "support/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+using namespace driver;
+
+namespace {
+
+constexpr POINT kJa{333, 153};
+constexpr POINT kNein{429, 153};
+
+class Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root =
+            fixture::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        program = root + "\\Torvel 98";
+        programs = root + "\\Programs";
+        group = programs + "\\Torvel 98";
+        for (const auto& folder : {program, programs, group})
+            fixture::MakeFolder(folder);
+        for (const char* name : {"Torvel98.exe", "Liesmich.txt", "Beispiel.tv8"})
+            fixture::MakeFile(program + "\\" + name);
+        for (const char* name : {"Torvel 98.lnk", "Liesmich.lnk"})
+            fixture::MakeFile(group + "\\" + name);
+        fixture::Registry::SetProgramPath(program);
+        fixture::Registry::SetPrograms(programs);
+    }
+    void TearDown() override { fixture::RemoveTree(root); }
+
+    // Reads each dialog the program shows and answers it with "OK", until none comes.
+    std::vector<fixture::DialogSeen> AnswerDialogs(Program& p, int expected) {
+        std::vector<fixture::DialogSeen> seen;
+        for (int i = 0; i < expected; ++i) {
+            HWND dialog = nullptr;
+            std::optional<fixture::DialogSeen> next;
+            WaitFor([&] {
+                return (next = fixture::FindDialog(GetProcessId(p.Process()), &dialog)).has_value();
+            });
+            if (!next) break;
+            seen.push_back(*next);
+            fixture::PressOk(dialog);
+        }
+        return seen;
+    }
+
+    fixture::Registry registry;
+    std::string root, program, programs, group;
+};
+
+TEST_F(Run, RemovesTheDemoInstallationAndEnds) {
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    Click(form, kJa.x, kJa.y);
+    auto seen = AnswerDialogs(p, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].className, "TMessageForm");
+    EXPECT_EQ(seen[0].caption, "Uninstallp");
+    EXPECT_EQ(seen[0].text, "Torvel 98 wurde erfolgreich deinstalliert!");
+    EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_FALSE(fixture::Exists(program));
+    EXPECT_FALSE(fixture::Exists(group));
+    EXPECT_TRUE(fixture::Exists(programs));
+    EXPECT_TRUE(fixture::Registry::ProductKeyExists());
+}
+
+TEST_F(Run, MissingGroupFolderEndsInTheErrorBoxWithTheWindowOpen) {
+    fixture::RemoveTree(group);
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    Click(form, kJa.x, kJa.y);
+    auto seen = AnswerDialogs(p, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].className, "#32770");
+    EXPECT_EQ(seen[0].caption, "Uninstallp");
+    EXPECT_EQ(seen[0].text, "Datei nicht gefunden.");
+    EXPECT_FALSE(p.WaitForExit(500)) << "the window stays open";
+    EXPECT_TRUE(IsWindowVisible(form));
+    EXPECT_TRUE(IsWindowEnabled(form));
+    HWND bar = FindWindowExA(form, nullptr, "msctls_progress32", nullptr);
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 5);
+    EXPECT_FALSE(fixture::Exists(program));
+    Click(form, kNein.x, kNein.y);
+    EXPECT_EQ(p.WaitForExit(), 0u);
+}
+
+TEST_F(Run, NeinTouchesNothing) {
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    Click(form, kNein.x, kNein.y);
+    EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_EQ(fixture::Entries(program),
+              (std::vector<std::string>{"Beispiel.tv8", "Liesmich.txt", "Torvel98.exe"}));
+    EXPECT_EQ(fixture::Entries(group).size(), 2u);
+    EXPECT_TRUE(fixture::Registry::ProductKeyExists());
+}
+
+} // namespace

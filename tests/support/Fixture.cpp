@@ -1,0 +1,290 @@
+#include "Fixture.h"
+
+#include <algorithm>
+
+namespace fixture {
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+namespace {
+
+constexpr const char* kProductKey = "SOFTWARE\\Brenzik\\Torvel98";
+constexpr const char* kShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr REGSAM k32BitView = KEY_WOW64_32KEY;
+
+std::string UnixPath(const std::string& windowsPath) {
+    using Convert = char*(CDECL*)(const WCHAR*);
+    auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
+    std::wstring wide(windowsPath.size() + 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), int(wide.size()));
+    char* unix = convert ? convert(wide.c_str()) : nullptr;
+    std::string result = unix ? unix : "";
+    if (unix) HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+std::string ShellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs a command of the host's shell and waits for it. Wine starts host (ELF) programs
+// directly, but its process handle does not wait for them and its splitting of a command line
+// loses quoted arguments: so the command goes through a script that leaves a mark when done.
+void RunHostShell(const std::string& command) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string script = std::string(temp) + "torvel-host.sh",
+                done = std::string(temp) + "torvel-host.done";
+    DeleteFileA(done.c_str());
+    std::string text = command + "\ntouch " + ShellQuoted(UnixPath(done)) + "\n";
+    HANDLE file = CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+    CloseHandle(file);
+    std::string commandLine = "Z:\\bin\\sh " + UnixPath(script);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        for (int i = 0; i < 6000 && !Exists(done); ++i)
+            Sleep(10);
+    }
+    DeleteFileA(done.c_str());
+    DeleteFileA(script.c_str());
+}
+
+HKEY OpenProductKey() {
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS | k32BitView,
+                    nullptr, &key, nullptr);
+    return key;
+}
+
+HKEY OpenShellFolders() {
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    nullptr);
+    return key;
+}
+
+void SetValue(HKEY key, const char* name, DWORD type, const void* data, DWORD size) {
+    RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+}
+
+std::string ChildText(HWND dialog) {
+    HWND label = GetDlgItem(dialog, 0xFFFF);
+    if (!label) label = FindWindowExA(dialog, nullptr, "Static", nullptr);
+    char text[2048] = "";
+    if (label) GetWindowTextA(label, text, sizeof text);
+    return text;
+}
+
+struct FindContext {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialogWindow(HWND wnd, LPARAM lParam) {
+    auto* c = reinterpret_cast<FindContext*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    char cls[64] = "";
+    GetClassNameA(wnd, cls, sizeof cls);
+    if (pid == c->processId && IsWindowVisible(wnd) &&
+        (!lstrcmpA(cls, "TMessageForm") || !lstrcmpA(cls, "#32770"))) {
+        c->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::string FreshFolder(const std::string& name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string root = std::string(temp) + "torvel-tests";
+    CreateDirectoryA(root.c_str(), nullptr);
+    std::string folder = root + "\\" + name;
+    RemoveTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+void RemoveTree(const std::string& windowsPath) {
+    std::string unix = UnixPath(windowsPath);
+    if (unix.size() > 1) RunHostShell("rm -rf " + ShellQuoted(unix));
+}
+
+void MakeSymbolicLink(const std::string& target, const std::string& linkPath) {
+    RunHostShell("ln -s " + ShellQuoted(UnixPath(target)) + " " + ShellQuoted(UnixPath(linkPath)));
+}
+
+void MakeFolder(const std::string& path) {
+    CreateDirectoryA(path.c_str(), nullptr);
+}
+
+void MakeFile(const std::string& path, const std::string& content) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = data.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return lstrcmpiA(a.c_str(), b.c_str()) < 0;
+    });
+    return names;
+}
+
+Registry::Registry() {
+    HKEY key = nullptr;
+    hadShellFolders_ =
+        RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (!hadShellFolders_) return;
+    for (DWORD i = 0;; ++i) {
+        char name[16384];
+        DWORD nameLength = sizeof name, type = 0, size = 0;
+        if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, nullptr, &size) !=
+            ERROR_SUCCESS)
+            break;
+        Value value{name, type, std::vector<BYTE>(size)};
+        nameLength = sizeof name;
+        RegEnumValueA(key, i, name, &nameLength, nullptr, &type, value.data.data(), &size);
+        shellFolders_.push_back(std::move(value));
+    }
+    RegCloseKey(key);
+}
+
+Registry::~Registry() {
+    RemoveProductKey();
+    RemoveShellFoldersKey();
+    if (!hadShellFolders_) return;
+    HKEY key = OpenShellFolders();
+    for (const auto& v : shellFolders_)
+        RegSetValueExA(key, v.name.c_str(), 0, v.type, v.data.data(), DWORD(v.data.size()));
+    RegCloseKey(key);
+}
+
+void Registry::SetProgramPath(const std::string& path) {
+    SetProgramValue(REG_SZ, path.c_str(), DWORD(path.size() + 1));
+}
+
+void Registry::SetProgramValue(DWORD type, const void* data, DWORD size) {
+    SetValue(OpenProductKey(), "Pfad", type, data, size);
+}
+
+void Registry::RemoveProductKey() {
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kProductKey, k32BitView, 0);
+}
+
+void Registry::RemoveProgramValue() {
+    HKEY key = OpenProductKey();
+    RegDeleteValueA(key, "Pfad");
+    RegCloseKey(key);
+}
+
+bool Registry::ProductKeyExists() {
+    HKEY key = nullptr;
+    bool exists = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | k32BitView, &key) ==
+                  ERROR_SUCCESS;
+    if (exists) RegCloseKey(key);
+    return exists;
+}
+
+void Registry::SetPrograms(const std::string& path) {
+    SetProgramsValue(REG_SZ, path.c_str(), DWORD(path.size() + 1));
+}
+
+void Registry::SetProgramsValue(DWORD type, const void* data, DWORD size) {
+    SetValue(OpenShellFolders(), "Programs", type, data, size);
+}
+
+void Registry::RemoveShellFoldersKey() {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kShellFolders);
+}
+
+bool Registry::ShellFoldersKeyExists() {
+    HKEY key = nullptr;
+    bool exists =
+        RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (exists) RegCloseKey(key);
+    return exists;
+}
+
+std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found) {
+    FindContext context{processId, nullptr};
+    EnumWindows(FindDialogWindow, reinterpret_cast<LPARAM>(&context));
+    if (!context.found) return std::nullopt;
+    // A dialog is read once its text child exists.
+    std::string text = ChildText(context.found);
+    if (text.empty()) return std::nullopt;
+    char cls[64] = "", caption[256] = "";
+    GetClassNameA(context.found, cls, sizeof cls);
+    GetWindowTextA(context.found, caption, sizeof caption);
+    if (found) *found = context.found;
+    return DialogSeen{cls, caption, text};
+}
+
+void PressOk(HWND dialog) {
+    HWND ok = GetDlgItem(dialog, IDOK);
+    if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", nullptr);
+    PostMessageA(ok, BM_CLICK, 0, 0);
+    for (int i = 0; i < 500 && IsWindow(dialog) && IsWindowVisible(dialog); ++i)
+        Sleep(10);
+}
+
+DialogAnswerer::DialogAnswerer()
+    : thread_([this] {
+          while (!stop_) {
+              HWND dialog = nullptr;
+              if (auto seen = FindDialog(GetCurrentProcessId(), &dialog)) {
+                  {
+                      std::lock_guard lock(mutex_);
+                      seen_.push_back(*seen);
+                  }
+                  PressOk(dialog);
+              }
+              Sleep(5);
+          }
+      }) {}
+
+DialogAnswerer::~DialogAnswerer() {
+    stop_ = true;
+    thread_.join();
+}
+
+std::vector<std::string> DialogAnswerer::Texts() {
+    std::vector<std::string> texts;
+    for (const auto& s : Seen())
+        texts.push_back(s.text);
+    return texts;
+}
+
+std::vector<DialogSeen> DialogAnswerer::Seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+}
+
+} // namespace fixture

@@ -1,0 +1,86 @@
+// Real folders in the Wine prefix, the real registry and the program's dialogs, for tests.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fixture {
+
+// A fresh, empty folder for one test below the temporary folder.
+std::string FreshFolder(const std::string& name);
+// Removes a tree with the host's rm, which never follows a symbolic link.
+void RemoveTree(const std::string& windowsPath);
+// Makes a host symbolic link at linkPath pointing to target (both Windows paths).
+void MakeSymbolicLink(const std::string& target, const std::string& linkPath);
+
+void MakeFolder(const std::string& path);
+void MakeFile(const std::string& path, const std::string& content = "Torvel 98");
+bool Exists(const std::string& path);
+// The names in a folder, without "." and "..", sorted as the file list sorts them.
+std::vector<std::string> Entries(const std::string& folder);
+
+// The registry values the uninstaller reads. Saved on construction, restored on destruction.
+class Registry {
+public:
+    Registry();
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // HKLM\SOFTWARE\Brenzik\Torvel98 in the 32-bit view, as the installer wrote it.
+    static void SetProgramPath(const std::string& path);
+    static void SetProgramValue(DWORD type, const void* data, DWORD size);
+    static void RemoveProductKey();
+    static void RemoveProgramValue();
+    static bool ProductKeyExists();
+    // HKCU\...\Explorer\Shell Folders, value "Programs".
+    static void SetPrograms(const std::string& path);
+    static void SetProgramsValue(DWORD type, const void* data, DWORD size);
+    static void RemoveShellFoldersKey();
+    static bool ShellFoldersKeyExists();
+
+private:
+    struct Value {
+        std::string name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    std::vector<Value> shellFolders_;
+    bool hadShellFolders_ = false;
+};
+
+struct DialogSeen {
+    std::string className; // "TMessageForm" for a message, "#32770" for the error box
+    std::string caption;
+    std::string text;
+};
+
+// A visible message dialog or error box of a process, with its text.
+std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found = nullptr);
+// Presses the "OK" of a dialog.
+void PressOk(HWND dialog);
+
+// Answers every dialog of this process with "OK", from its own thread, and keeps what they said.
+class DialogAnswerer {
+public:
+    DialogAnswerer();
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+    std::vector<std::string> Texts();
+    std::vector<DialogSeen> Seen();
+
+private:
+    std::mutex mutex_;
+    std::vector<DialogSeen> seen_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace fixture

@@ -1,0 +1,339 @@
+// The removal run against real folders in the Wine prefix and the real registry, with its
+// messages answered from another thread as a user would.
+#include "support/Fixture.h"
+#include "uninstall/Uninstall.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const std::string k092 = "Registry Fehler! 092";
+const std::string k093 = "Registry Fehler! 093";
+const std::string k095 = "Verzeichnis konnte nicht gelöscht werden! 095";
+const std::string kDone = "Torvel 98 wurde erfolgreich deinstalliert!";
+using Texts = std::vector<std::string>;
+using Names = std::vector<std::string>;
+
+class Removal : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = fixture::FreshFolder(name.substr(0, name.find('/')));
+        program = root + "\\Programm";
+        programs = root + "\\Programs";
+        group = programs + "\\Torvel 98";
+        fixture::MakeFolder(program);
+        fixture::MakeFolder(programs);
+        fixture::Registry::SetProgramPath(program);
+        fixture::Registry::SetPrograms(programs);
+        form = std::make_unique<TUninstallF>();
+        UninstallF = form.get();
+        form->PB1->SetVisible(true);
+    }
+
+    void TearDown() override {
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        UninstallF = nullptr;
+        form.reset();
+        SetCurrentDirectoryA("C:\\");
+        fixture::RemoveTree(root);
+    }
+
+    void Files(const std::string& folder, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            fixture::MakeFile(folder + "\\" + name);
+    }
+    int Bar() { return form->PB1->Position(); }
+    // Runs a pass and returns the code of the input/output error it raised, 0 for none.
+    unsigned long Run(void (*pass)()) {
+        try {
+            pass();
+        } catch (const vcl::EInOutError& error) {
+            return error.ErrorCode();
+        }
+        return 0;
+    }
+
+    fixture::Registry registry;
+    fixture::DialogAnswerer dialogs;
+    std::unique_ptr<TUninstallF> form;
+    std::string root, program, programs, group;
+    HANDLE held = INVALID_HANDLE_VALUE;
+};
+
+struct ProgramCase {
+    const char* name;
+    std::function<void(Removal&)> prepare;
+    Texts messages;
+    int bar;
+    std::optional<std::vector<std::string>> left; // entries left in the folder; none: it is gone
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramFolder : public Removal, public ::testing::WithParamInterface<ProgramCase> {};
+
+TEST_P(ProgramFolder, IsEmptiedAndRemovedOrReported) {
+    GetParam().prepare(*this);
+    DeleteProgramFolder();
+    EXPECT_EQ(dialogs.Texts(), GetParam().messages);
+    EXPECT_EQ(Bar(), GetParam().bar);
+    if (!GetParam().left)
+        EXPECT_FALSE(fixture::Exists(program)) << "the emptied folder is removed";
+    else
+        EXPECT_EQ(fixture::Entries(program), *GetParam().left);
+    EXPECT_EQ(fixture::Registry::ProductKeyExists(), std::string(GetParam().name) != "NoKey")
+        << "the product's key is left in place";
+}
+
+const DWORD kNumber = 42;
+
+INSTANTIATE_TEST_SUITE_P(
+    Removal, ProgramFolder,
+    ::testing::Values(
+        // ".", ".." and three files: five steps.
+        ProgramCase{"ThreePlainFiles",
+                    [](Removal& r) {
+                        r.Files(r.program, {"a.txt", "b.dat", "Torvel98.exe"});
+                    },
+                    {},
+                    5,
+                    {}},
+        ProgramCase{"Subfolder",
+                    [](Removal& r) {
+                        fixture::MakeFolder(r.program + "\\sub");
+                        r.Files(r.program, {"top.txt", "sub\\inner.txt"});
+                    },
+                    {k095},
+                    4,
+                    Names{"sub"}},
+        ProgramCase{"NoKey",
+                    [](Removal& r) {
+                        fixture::Registry::RemoveProductKey();
+                        r.Files(r.program, {"x"});
+                    },
+                    {k095},
+                    0,
+                    Names{"x"}},
+        ProgramCase{"NoValue",
+                    [](Removal& r) {
+                        fixture::Registry::RemoveProgramValue();
+                        r.Files(r.program, {"x"});
+                    },
+                    {k095},
+                    0,
+                    Names{"x"}},
+        ProgramCase{"EmptyValue",
+                    [](Removal& r) {
+                        fixture::Registry::SetProgramPath("");
+                        r.Files(r.program, {"x"});
+                    },
+                    {k095},
+                    0,
+                    Names{"x"}},
+        ProgramCase{"NumberValue",
+                    [](Removal& r) {
+                        fixture::Registry::SetProgramValue(REG_DWORD, &kNumber, sizeof kNumber);
+                        r.Files(r.program, {"x"});
+                    },
+                    {k092, k095},
+                    0,
+                    Names{"x"}},
+        ProgramCase{"StringWithoutNul",
+                    [](Removal& r) {
+                        fixture::Registry::SetProgramValue(REG_SZ, r.program.data(),
+                                                           DWORD(r.program.size()));
+                        r.Files(r.program, {"a"});
+                    },
+                    {},
+                    3,
+                    {}},
+        ProgramCase{"ReadOnlyAndOpenFiles",
+                    [](Removal& r) {
+                        r.Files(r.program, {"open.txt", "plain.txt", "ro.txt"});
+                        SetFileAttributesA((r.program + "\\ro.txt").c_str(),
+                                           FILE_ATTRIBUTE_READONLY);
+                        r.held = CreateFileA((r.program + "\\open.txt").c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                    },
+                    {k095},
+                    5,
+                    Names{"open.txt", "ro.txt"}},
+        ProgramCase{"TrailingBackslash",
+                    [](Removal& r) {
+                        fixture::Registry::SetProgramPath(r.program + "\\");
+                        r.Files(r.program, {"a", "b"});
+                    },
+                    {},
+                    4,
+                    {}},
+        ProgramCase{
+            "GermanNamesAndSpaces",
+            [](Removal& r) {
+                r.Files(r.program, {"Straße.txt", "Übersicht der Daten.doc", "mit Leer zeichen"});
+            },
+            {},
+            5,
+            {}},
+        ProgramCase{"MissingFolder",
+                    [](Removal& r) { fixture::Registry::SetProgramPath(r.program + "\\fehlt"); },
+                    {k095},
+                    0,
+                    Names{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Removal, ProcessesOnlyTheFirst10001EntriesInListOrder) {
+    // ".", ".." and 10002 files: entries 0 to 10000 are ".", "..", f00000 ... f09998.
+    for (int i = 0; i < 10002; ++i)
+        fixture::MakeFile(vcl::Format("%s\\f%05d", program.c_str(), i), "");
+    DeleteProgramFolder();
+    EXPECT_EQ(fixture::Entries(program), (std::vector<std::string>{"f09999", "f10000", "f10001"}));
+    EXPECT_EQ(Bar(), 30);
+    EXPECT_EQ(dialogs.Texts(), Texts{k095});
+}
+
+struct GroupCase {
+    const char* name;
+    std::function<void(Removal&)> prepare;
+    Texts messages;
+    unsigned long error; // the input/output error that breaks the run off, 0 for none
+    int bar;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramGroup : public Removal, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(ProgramGroup, IsEmptiedAndRemovedOrBreaksTheRunOff) {
+    GetParam().prepare(*this);
+    EXPECT_EQ(Run(DeleteProgramGroup), GetParam().error);
+    EXPECT_EQ(dialogs.Texts(), GetParam().messages);
+    EXPECT_EQ(Bar(), GetParam().bar);
+    EXPECT_TRUE(fixture::Registry::ShellFoldersKeyExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Removal, ProgramGroup,
+    ::testing::Values(
+        // ".", ".." and two links, then the step of 10 for the removed folder.
+        GroupCase{"TwoLinks",
+                  [](Removal& r) {
+                      fixture::MakeFolder(r.group);
+                      r.Files(r.group, {"Torvel 98.lnk", "Liesmich.lnk"});
+                  },
+                  {},
+                  0,
+                  14},
+        GroupCase{"MissingGroupFolder", [](Removal&) {}, {}, ERROR_FILE_NOT_FOUND, 0},
+        GroupCase{"GroupWithSubfolder",
+                  [](Removal& r) {
+                      fixture::MakeFolder(r.group);
+                      fixture::MakeFolder(r.group + "\\Extras");
+                      r.Files(r.group, {"a.lnk"});
+                  },
+                  {},
+                  ERROR_DIR_NOT_EMPTY,
+                  4},
+        // The key is created; the empty Programs path names "\Torvel 98" on drive C:.
+        GroupCase{"NoShellFoldersKey",
+                  [](Removal&) { fixture::Registry::RemoveShellFoldersKey(); },
+                  {},
+                  ERROR_FILE_NOT_FOUND,
+                  0},
+        GroupCase{"ProgramsOfNumberType",
+                  [](Removal&) {
+                      fixture::Registry::SetProgramsValue(REG_DWORD, &kNumber, sizeof kNumber);
+                  },
+                  {k093},
+                  ERROR_FILE_NOT_FOUND,
+                  0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Removal, GroupFolderIsEmptiedAfterTheProgramFolderIsGone) {
+    Files(program, {"a"});
+    fixture::MakeFolder(group);
+    Files(group, {"b.lnk"});
+    DeleteProgramFolder();
+    ASSERT_FALSE(fixture::Exists(program));
+    EXPECT_EQ(Run(DeleteProgramGroup), 0u);
+    EXPECT_FALSE(fixture::Exists(group));
+    EXPECT_EQ(Bar(), 3 + 3 + 10);
+}
+
+TEST_F(Removal, BarStartsOverWhenTheEntriesFilledIt) {
+    for (int i = 0; i < 30; ++i)
+        fixture::MakeFile(vcl::Format("%s\\f%02d", program.c_str(), i), "");
+    fixture::MakeFolder(group);
+    DeleteProgramFolder();
+    EXPECT_EQ(Bar(), 30);
+    EXPECT_EQ(Run(DeleteProgramGroup), 0u);
+    EXPECT_EQ(Bar(), 10) << "full, then one step of 10 past the end";
+    FinishProgress();
+    EXPECT_EQ(Bar(), 20);
+}
+
+TEST_F(Removal, TouchesNothingBesideOrBelowTheFolders) {
+    std::string sentinel = root + "\\Sentinel";
+    fixture::MakeFolder(sentinel);
+    Files(sentinel, {"keep.txt"});
+    Files(root, {"beside.txt"});
+    fixture::MakeFolder(program + "\\sub");
+    Files(program, {"sub\\keep.txt", "plain.txt"});
+    fixture::MakeSymbolicLink(sentinel, program + "\\link to folder");
+    fixture::MakeSymbolicLink(sentinel + "\\keep.txt", program + "\\link to file");
+    fixture::MakeFolder(group);
+    fixture::MakeSymbolicLink(root, group + "\\link up");
+    Files(group, {"a.lnk"});
+    ASSERT_TRUE(fixture::Exists(program + "\\link to folder\\keep.txt"))
+        << "links could not be made";
+
+    DeleteProgramFolder();
+    Run(DeleteProgramGroup);
+
+    EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.txt"));
+    EXPECT_TRUE(fixture::Exists(root + "\\beside.txt"));
+    EXPECT_TRUE(fixture::Exists(program + "\\sub\\keep.txt"));
+    EXPECT_FALSE(fixture::Exists(program + "\\plain.txt"));
+    EXPECT_FALSE(fixture::Exists(group + "\\a.lnk"));
+    EXPECT_EQ(fixture::Entries(root),
+              (std::vector<std::string>{"beside.txt", "Programm", "Programs", "Sentinel"}));
+}
+
+// "JA" clicked on the window, as the message loop delivers it.
+void ClickJa(TUninstallF& form) {
+    SendMessageA(form.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(333, 153));
+    SendMessageA(form.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(333, 153));
+}
+
+TEST_F(Removal, AFailedRunLeavesTheWindowOpenAndJaRunsItAgain) {
+    Files(program, {"a", "b"});
+    ClickJa(*form);
+    auto seen = dialogs.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].className, "#32770");
+    EXPECT_EQ(seen[0].text, "Datei nicht gefunden.");
+    EXPECT_FALSE(form->Label1->Visible());
+    EXPECT_FALSE(form->Label2->Visible());
+    EXPECT_TRUE(form->PB1->Visible());
+    EXPECT_TRUE(form->BJA->Visible());
+    EXPECT_EQ(Bar(), 4);
+    EXPECT_EQ(vcl::GetCaptureControl(), nullptr);
+
+    fixture::MakeFolder(group);
+    Files(group, {"c.lnk"});
+    ClickJa(*form);
+    // The program folder went in the first run: now it is missing, hence 095.
+    EXPECT_EQ(dialogs.Texts(), (Texts{"Datei nicht gefunden.", k095, kDone}));
+    EXPECT_FALSE(fixture::Exists(group));
+    EXPECT_EQ(Bar(), 4 + 3 + 10 + 10);
+}
+
+} // namespace

@@ -1,6 +1,5 @@
-# The -posix compilers: GoogleTest needs std::mutex, which the win32-thread variants lack.
-set(CMAKE_C_COMPILER ${TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TRIPLE}-g++-posix)
+set(CMAKE_C_COMPILER ${TRIPLE}-gcc${THREADS})
+set(CMAKE_CXX_COMPILER ${TRIPLE}-g++${THREADS})
 set(CMAKE_RC_COMPILER ${TRIPLE}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -83,7 +83,9 @@ void FinishProgress() {
 }
 
 TUninstallF::TUninstallF() : TForm("TUninstallF") {
+    TmyLabel3d::Register();
     LoadFromResource();
+    myLabel3d1 = &FindControl<TmyLabel3d>("myLabel3d1");
     Label1 = &FindControl<vcl::TLabel>("Label1");
     Label2 = &FindControl<vcl::TLabel>("Label2");
     BJA = &FindControl<vcl::TSpeedButton>("BJA");

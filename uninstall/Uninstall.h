@@ -1,6 +1,7 @@
 // The confirmation window and the removal run behind its "JA" button.
 #pragma once
 
+#include "controls/Mylabel.h"
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/FileCtrl.h"
@@ -11,6 +12,7 @@ class TUninstallF : public vcl::TForm {
 public:
     TUninstallF();
 
+    TmyLabel3d* myLabel3d1;
     vcl::TLabel* Label1;
     vcl::TLabel* Label2;
     vcl::TSpeedButton* BJA;

@@ -131,9 +131,11 @@ void SetCaptureControl(TControl* control) {
     }
 }
 
-TControl::TControl(TForm& parent) : parent_(parent) {
-    font_ = parent.Font();
-    color_ = parent.Color();
+TControl::TControl(TForm& parent) : parent_(parent) {}
+
+void TControl::ParentChanged() {
+    if (parentColor_) color_ = parent_.Color();
+    if (parentFont_) font_ = parent_.Font();
 }
 
 TControl::~TControl() {
@@ -279,8 +281,8 @@ void TControl::DefineProperties(PropertyTable& t) {
            [this](const PropertyValue& v) { SetCaption(AsString(v, "Caption")); },
            PropertyValue("")});
     t.Add({"Color", [this] { return ColorValue(color_); },
-           [this](const PropertyValue& v) { SetColor(ReadColor(v, "Color")); }, std::nullopt,
-           [this] { return !parentColor_; }});
+           [this](const PropertyValue& v) { SetColor(ReadColor(v, "Color")); },
+           ColorValue(clWindow), [this] { return !parentColor_; }});
     t.Add({"Enabled", [this] { return BooleanValue(enabled_); },
            [this](const PropertyValue& v) { SetEnabled(AsBoolean(v, "Enabled")); },
            BooleanValue(true)});

@@ -54,6 +54,9 @@ public:
     // The class name a form description gives this control.
     virtual std::string ClassName() const = 0;
     TForm& Parent() const { return parent_; }
+    // Takes the form's colour and font where ParentColor and ParentFont ask for them; the form
+    // calls it once the control is constructed, so a constructor can turn either off first.
+    void ParentChanged();
     int Left() const { return left_; }
     int Top() const { return top_; }
     int Width() const { return width_; }
@@ -114,7 +117,7 @@ private:
     bool enabled_ = true;
     bool clicked_ = false;
     std::string caption_;
-    TColor color_ = clBtnFace;
+    TColor color_ = clWindow;
     bool parentColor_ = true;
     TFont font_;
     bool parentFont_ = true;

@@ -96,6 +96,7 @@ void TForm::LoadFromDescription(const ObjectDescription& description) {
         if (!child.children.empty())
             throw EReadError(Format("%s kann keine Komponenten enthalten", child.name.c_str()));
         auto control = factory->second(*this);
+        control->ParentChanged();
         control->SetName(child.name);
         ApplyProperties(*control, child);
         controls_.push_back(std::move(control));
@@ -319,7 +320,7 @@ void TForm::Repaint() {
     UpdateWindow(handle_.get());
 }
 
-void TForm::PaintControls(HDC dc, const RECT& dirty) {
+void TForm::PaintTo(HDC dc, const RECT& dirty) {
     for (const auto& control : controls_) {
         if (control->IsWindowed() || !control->Visible()) continue;
         RECT bounds = control->BoundsRect(), overlap;
@@ -365,7 +366,7 @@ LRESULT TForm::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(wnd, &ps);
-        PaintControls(dc, ps.rcPaint);
+        PaintTo(dc, ps.rcPaint);
         EndPaint(wnd, &ps);
         return 0;
     }

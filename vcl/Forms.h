@@ -59,6 +59,8 @@ public:
     // Closing the main form ends the application's message loop.
     void Close();
     void Repaint();
+    // Paints the windowless controls that meet the area, in list order, each clipped to itself.
+    void PaintTo(HDC dc, const RECT& area);
     // Scales the client size, the controls and their own fonts by multiplier / divisor.
     void ScaleBy(int multiplier, int divisor);
 
@@ -72,7 +74,6 @@ private:
     void CreateHandle();
     DWORD WindowStyle() const;
     void PlaceAtFirstShowing();
-    void PaintControls(HDC dc, const RECT& dirty);
     bool DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam);
 
     std::string windowClass_;

@@ -5,14 +5,16 @@
 #include <windows.h>
 
 #include <cstdarg>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // A GUI program has nowhere to print the run-time's verbose report of an uncaught exception, and
 // its demangler would take a third of the program's size: end at once instead.
 namespace __gnu_cxx {
-void __verbose_terminate_handler() { std::abort(); }
+void __verbose_terminate_handler() {
+    std::abort();
+}
 } // namespace __gnu_cxx
 
 namespace vcl {

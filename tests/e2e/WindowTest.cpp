@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace driver;
 
 namespace {
@@ -64,6 +66,30 @@ TEST(Window, LooksAsDesigned) {
         for (int x = 40; x < 500; ++x)
             dark += GetRValue(shot.Pixel(x, y)) < 100;
     EXPECT_GT(dark, 200);
+
+    // The heading: face in window-text colour, grey one pixel right and down, white one up and
+    // left.
+    auto box = [&](COLORREF color) {
+        RECT r{1000, 1000, -1, -1};
+        for (int y = 8; y < 60; ++y)
+            for (int x = 20; x < 540; ++x)
+                if (shot.Pixel(x, y) == color) {
+                    r.left = std::min<LONG>(r.left, x);
+                    r.top = std::min<LONG>(r.top, y);
+                    r.right = std::max<LONG>(r.right, x + 1);
+                    r.bottom = std::max<LONG>(r.bottom, y + 1);
+                }
+        return r;
+    };
+    RECT faceBox = box(GetSysColor(COLOR_WINDOWTEXT)), grey = box(RGB(128, 128, 128)),
+         white = box(RGB(255, 255, 255));
+    ASSERT_GT(faceBox.right, 0) << "no heading drawn";
+    EXPECT_EQ(faceBox.left, 29 + 1) << "the 'T' starts a pixel into the control";
+    EXPECT_EQ(grey.right, faceBox.right + 1);
+    EXPECT_GE(grey.bottom, faceBox.bottom)
+        << "one lower, where the control's bottom edge does not cut it";
+    EXPECT_EQ(white.left, faceBox.left - 1);
+    EXPECT_EQ(white.top, faceBox.top - 1);
 }
 
 struct EndingCase {

@@ -35,8 +35,17 @@ TEST(UninstallWindow, IsBuiltFromItsDescription) {
     std::vector<std::string> names;
     for (const auto& control : form.Controls())
         names.push_back(control->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Label1", "Label2", "BJA", "BNein", "FileListBox1",
-                                               "PB1"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"myLabel3d1", "Label1", "Label2", "BJA", "BNein",
+                                               "FileListBox1", "PB1"}));
+    EXPECT_EQ(form.myLabel3d1->Caption(), "Torvel 98 - Deinstallationsprogramm");
+    EXPECT_EQ(form.myLabel3d1->AStyle3D(), Raised3d);
+    EXPECT_FALSE(form.myLabel3d1->AShadeLTSet());
+    EXPECT_TRUE(form.myLabel3d1->Transparent());
+    EXPECT_EQ(form.myLabel3d1->Font().Name(), "Arial");
+    EXPECT_EQ(form.myLabel3d1->Font().Height(), -27);
+    EXPECT_EQ(form.myLabel3d1->Font().Charset(), ANSI_CHARSET);
+    EXPECT_EQ(form.myLabel3d1->Left(), 29);
+    EXPECT_EQ(form.myLabel3d1->Top(), 16);
 
     EXPECT_EQ(form.Label1->Caption(),
               "Sind Sie sicher, daß Sie Torvel 98 mit all seinen Komponenten");

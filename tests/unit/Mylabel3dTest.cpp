@@ -1,0 +1,380 @@
+// The embossed label: its setters, its drawing into an off-screen bitmap and its mouse capture.
+#include "controls/Mylabel.h"
+#include "vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class THostForm : public vcl::TForm {
+public:
+    THostForm() : TForm("THostForm") {}
+    vcl::TEventBinding FindMethod(const std::string& name) override {
+        if (name == "LeftIt") return {name, [this](vcl::TObject&) { ++outs; }};
+        return TForm::FindMethod(name);
+    }
+    int outs = 0;
+};
+
+std::unique_ptr<THostForm> Host(const std::string& label) {
+    TmyLabel3d::Register();
+    auto form = std::make_unique<THostForm>();
+    form->LoadFromDescription(vcl::ParseFormDescription(
+        "object F: THostForm\n  ClientWidth = 4000\n  ClientHeight = 120\n" + label + "end\n"));
+    // Shown, so that repaint requests collect in the window's update region.
+    form->Show(SW_SHOWNOACTIVATE);
+    ValidateRect(form->Handle(), nullptr);
+    return form;
+}
+
+const char* const kHeading = R"(  object H: TmyLabel3d
+    Left = 10
+    Top = 20
+    Caption = 'Torvel 98'
+    Font.Height = -27
+    Font.Name = 'Arial'
+    Font.Style = [fsBold]
+    ParentFont = False
+  end
+)";
+
+// Whether a paint request for the control is pending on its window.
+bool RepaintRequested(vcl::TForm& form) {
+    RECT r;
+    return GetUpdateRect(form.Handle(), &r, FALSE) != FALSE;
+}
+
+} // namespace
+
+TEST(Mylabel3d, StartsAsDeclared) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    EXPECT_EQ(h.AStyle3D(), Normal3d);
+    EXPECT_EQ(h.AShadeRightBottom(), 0x808080);
+    EXPECT_EQ(h.AShadeLeftTop(), 0xFFFFFF);
+    EXPECT_EQ(h.AHShadeOffSet(), 5);
+    EXPECT_EQ(h.AVShadeOffSet(), -5);
+    EXPECT_FALSE(h.AShadeLTSet());
+    EXPECT_TRUE(h.Transparent());
+    EXPECT_FALSE(h.ParentColor());
+    EXPECT_TRUE(h.AutoSize());
+    EXPECT_TRUE(h.ShowAccelChar());
+    EXPECT_EQ(h.Left(), 10) << "the left edge stays when the label sizes itself";
+    EXPECT_EQ(h.Height(), vcl::ScreenTextHeight(h.Font()));
+}
+
+TEST(Mylabel3d, SettersStoreAndRepaintAsDeclared) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    const struct {
+        const char* step;
+        std::function<void()> set;
+        bool repaint;
+        vcl::TColor leftTop;
+    } steps[] = {
+        {"left-top changed", [&] { h.SetAShadeLeftTop(0x0000FF); }, true, 0x0000FF},
+        {"left-top again", [&] { h.SetAShadeLeftTop(0x0000FF); }, false, 0x0000FF},
+        {"lock", [&] { h.SetAShadeLTSet(true); }, true, 0xFFFFFF},
+        {"left-top while locked", [&] { h.SetAShadeLeftTop(0x00FF00); }, false, 0xFFFFFF},
+        {"lock again", [&] { h.SetAShadeLTSet(true); }, true, 0xFFFFFF},
+        {"unlock", [&] { h.SetAShadeLTSet(false); }, true, 0x0000FF},
+        {"unlock again", [&] { h.SetAShadeLTSet(false); }, true, 0x0000FF},
+        {"style changed", [&] { h.SetAStyle3D(Raised3d); }, true, 0x0000FF},
+        {"style again", [&] { h.SetAStyle3D(Raised3d); }, false, 0x0000FF},
+        {"style out of range", [&] { h.SetAStyle3D(T3DEffect(7)); }, true, 0x0000FF},
+        {"right-bottom same", [&] { h.SetAShadeRightBottom(0x808080); }, false, 0x0000FF},
+        {"right-bottom changed", [&] { h.SetAShadeRightBottom(0x112233); }, true, 0x0000FF},
+        {"h offset same", [&] { h.SetAHShadeOffSet(5); }, false, 0x0000FF},
+        {"h offset changed", [&] { h.SetAHShadeOffSet(-2); }, true, 0x0000FF},
+        {"v offset same", [&] { h.SetAVShadeOffSet(-5); }, false, 0x0000FF},
+        {"v offset changed", [&] { h.SetAVShadeOffSet(3); }, true, 0x0000FF},
+    };
+    for (const auto& s : steps) {
+        ValidateRect(form->Handle(), nullptr);
+        s.set();
+        EXPECT_EQ(RepaintRequested(*form), s.repaint) << s.step;
+        EXPECT_EQ(h.AShadeLeftTop(), s.leftTop) << s.step;
+    }
+    EXPECT_EQ(h.AStyle3D(), T3DEffect(7));
+    EXPECT_EQ(h.AHShadeOffSet(), -2);
+}
+
+TEST(Mylabel3d, UnlockingANewControlOnlyRepaints) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    ValidateRect(form->Handle(), nullptr);
+    h.SetAShadeLTSet(false);
+    EXPECT_TRUE(RepaintRequested(*form));
+    EXPECT_EQ(h.AShadeLeftTop(), 0xFFFFFF);
+}
+
+TEST(Mylabel3d, SettersBeforeTheWindowExistsOnlyStore) {
+    THostForm form; // never loaded: no window
+    TmyLabel3d label(form);
+    label.SetAStyle3D(Shadowed3d);
+    label.SetAShadeLTSet(true);
+    label.SetAShadeLeftTop(0x123456);
+    EXPECT_EQ(label.AStyle3D(), Shadowed3d);
+    EXPECT_EQ(label.AShadeLeftTop(), 0xFFFFFF);
+}
+
+TEST(Mylabel3d, DescriptionLeavesOutDeclaredDefaultsAndReadsBack) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    h.SetAStyle3D(Raised3d);
+    std::string text = vcl::WriteFormDescription(form->Describe());
+    EXPECT_NE(text.find("Transparent = True"), std::string::npos) << text;
+    EXPECT_NE(text.find("ParentColor = False"), std::string::npos) << text;
+    EXPECT_NE(text.find("AShadeLTSet = False"), std::string::npos) << text;
+    EXPECT_NE(text.find("AStyle3D = Raised3d"), std::string::npos) << text;
+    for (const char* absent : {"AShadeRightBottom", "AShadeLeftTop", "AHShadeOffSet",
+                               "AVShadeOffSet", "OnMouseOut", "\n    Color =", "AutoSize"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in\n" << text;
+    THostForm same;
+    same.LoadFromDescription(vcl::ParseFormDescription(text));
+    EXPECT_EQ(vcl::WriteFormDescription(same.Describe()), text) << "read back unchanged";
+
+    // Locked, the flag equals its declared default: it is not written, and reads back false.
+    h.SetAShadeLTSet(true);
+    h.SetAHShadeOffSet(9);
+    text = vcl::WriteFormDescription(form->Describe());
+    EXPECT_EQ(text.find("AShadeLTSet"), std::string::npos) << text;
+    THostForm again;
+    again.LoadFromDescription(vcl::ParseFormDescription(text));
+    auto& copy = again.FindControl<TmyLabel3d>("H");
+    EXPECT_FALSE(copy.AShadeLTSet());
+    EXPECT_EQ(copy.AHShadeOffSet(), 9);
+    EXPECT_EQ(copy.AStyle3D(), Raised3d);
+    EXPECT_EQ(copy.Caption(), "Torvel 98");
+}
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(0, 0, 160);
+constexpr COLORREF kGray = RGB(128, 128, 128);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// The form's controls painted onto a bitmap of the background colour, read back as pixels.
+class Drawing {
+public:
+    // Wider than a window may be on this screen, for long captions.
+    explicit Drawing(vcl::TForm& form) : width_(4000), height_(120) {
+        RECT r{0, 0, width_, height_};
+        vcl::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        vcl::UniqueGdiObject bitmap(
+            CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        vcl::SelectedObject selected(dc.get(), bitmap.get());
+        vcl::UniqueGdiObject brush(CreateSolidBrush(kBackground));
+        FillRect(dc.get(), &r, HBRUSH(brush.get()));
+        form.PaintTo(dc.get(), r);
+        GdiFlush();
+        const auto* p = static_cast<const BYTE*>(bits);
+        for (int i = 0; i < width_ * height_; ++i)
+            pixels_.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
+    }
+    COLORREF At(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
+    // The bounding box of the pixels of one colour; empty when there are none.
+    RECT Box(COLORREF color) const {
+        RECT box{width_, height_, -1, -1};
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (At(x, y) == color) {
+                    box.left = std::min<LONG>(box.left, x);
+                    box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x + 1);
+                    box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+        return box;
+    }
+    bool Has(COLORREF color) const { return Box(color).right > 0; }
+    bool OnlyBackgroundOutside(const RECT& r) const {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                POINT p{x, y};
+                if (!PtInRect(&r, p) && At(x, y) != kBackground) return false;
+            }
+        return true;
+    }
+
+private:
+    int width_;
+    int height_;
+    std::vector<COLORREF> pixels_;
+};
+
+} // namespace
+
+TEST(Mylabel3d, RaisedAndSunkenShadesSitOnePixelOff) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    COLORREF face = vcl::ColorToRGB(vcl::clWindowText);
+    for (T3DEffect style : {Raised3d, Resit3d}) {
+        h.SetAStyle3D(style);
+        Drawing d(*form);
+        RECT f = d.Box(face), g = d.Box(kGray), w = d.Box(kWhite);
+        COLORREF below = style == Raised3d ? kGray : kWhite;
+        RECT b = style == Raised3d ? g : w, a = style == Raised3d ? w : g;
+        EXPECT_EQ(b.right, f.right + 1) << style;
+        EXPECT_EQ(b.bottom, f.bottom + 1) << style;
+        EXPECT_EQ(a.left, f.left - 1) << style;
+        EXPECT_EQ(a.top, f.top - 1) << style;
+        EXPECT_TRUE(d.Has(below));
+        EXPECT_TRUE(d.OnlyBackgroundOutside(h.BoundsRect()));
+    }
+}
+
+TEST(Mylabel3d, ShadowIsCutAtTheTopAndRightEdges) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    h.SetAStyle3D(Shadowed3d);
+    Drawing d(*form);
+    RECT g = d.Box(kGray), f = d.Box(vcl::ColorToRGB(vcl::clWindowText));
+    EXPECT_FALSE(d.Has(kWhite));
+    EXPECT_GT(g.right, f.right) << "shadow to the right of the face";
+    EXPECT_EQ(g.right, h.BoundsRect().right) << "and cut at the control's edge";
+    EXPECT_EQ(g.top, h.Top()) << "cut at the top edge";
+    EXPECT_TRUE(d.OnlyBackgroundOutside(h.BoundsRect()));
+}
+
+TEST(Mylabel3d, NormalDrawsTheFaceOnlyAndDisabledTurnsItGrey) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    Drawing normal(*form);
+    EXPECT_TRUE(normal.Has(vcl::ColorToRGB(vcl::clWindowText)));
+    EXPECT_FALSE(normal.Has(kGray));
+    EXPECT_FALSE(normal.Has(kWhite));
+
+    h.SetAStyle3D(Raised3d);
+    h.SetEnabled(false);
+    Drawing disabled(*form);
+    EXPECT_FALSE(disabled.Has(vcl::ColorToRGB(vcl::clWindowText)));
+    EXPECT_TRUE(disabled.Has(vcl::ColorToRGB(vcl::clGrayText)));
+    EXPECT_TRUE(disabled.Has(kGray));
+    EXPECT_TRUE(disabled.Has(kWhite));
+}
+
+TEST(Mylabel3d, EmptyCaptionDrawsNothingInAnyStyle) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    h.SetCaption("");
+    EXPECT_GT(h.Width(), 0) << "measured as a blank";
+    for (T3DEffect style : {Normal3d, Resit3d, Raised3d, Shadowed3d}) {
+        h.SetAStyle3D(style);
+        EXPECT_TRUE(Drawing(*form).OnlyBackgroundOutside({0, 0, 0, 0})) << style;
+    }
+}
+
+TEST(Mylabel3d, LongCaptionIsDrawnWhole) {
+    auto form = Host(R"(  object H: TmyLabel3d
+    Left = 0
+    Top = 0
+    Caption = ')" + std::string(300, 'W') +
+                     R"('
+  end
+)");
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    ASSERT_LT(h.Width(), 4000);
+    Drawing d(*form);
+    RECT f = d.Box(vcl::ColorToRGB(vcl::clWindowText));
+    EXPECT_GT(f.right, h.Width() - 11) << "the last W, eleven pixels wide, is drawn";
+    EXPECT_LE(f.left, 1);
+}
+
+TEST(Mylabel3d, AmpersandFollowsShowAccelChar) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    h.SetCaption("&&A&B");
+    int withPrefix = h.Width(); // "&A" with B underlined
+    h.SetShowAccelChar(false);
+    int literal = h.Width(); // "&&A&B" as written
+    EXPECT_GT(literal, withPrefix);
+    h.SetShowAccelChar(true);
+    h.SetCaption("&");
+    int lone = h.Width();
+    h.SetCaption(" ");
+    EXPECT_EQ(lone, h.Width()) << "a lone & measures as a blank";
+}
+
+class Capture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = Host(R"(  object H: TmyLabel3d
+    Left = 10
+    Top = 10
+    AutoSize = False
+    Width = 100
+    Height = 30
+    Caption = 'x'
+    OnMouseOut = LeftIt
+  end
+  object Other: TLabel
+    Left = 200
+    Top = 10
+  end
+)");
+        h = &form->FindControl<TmyLabel3d>("H");
+        h->OnMouseMove = [this](vcl::TObject&, WPARAM, int x, int) { moves.push_back(x); };
+    }
+    // x and y relative to the heading.
+    void Send(UINT message, int x, int y) {
+        SendMessageA(form->Handle(), message, 0, MAKELPARAM(short(x + 10), short(y + 10)));
+    }
+    std::unique_ptr<THostForm> form;
+    TmyLabel3d* h;
+    std::vector<int> moves;
+};
+
+TEST_F(Capture, FollowsThePointerInAndOut) {
+    const struct {
+        const char* step;
+        UINT message;
+        int x, y;
+        bool captured;
+        int outs;
+    } steps[] = {
+        {"inside", WM_MOUSEMOVE, 50, 15, true, 0},
+        {"X = Width", WM_MOUSEMOVE, 100, 15, true, 0},
+        {"Y = Height", WM_MOUSEMOVE, 50, 30, true, 0},
+        {"X = Width + 1", WM_MOUSEMOVE, 101, 15, false, 1},
+        {"back in", WM_MOUSEMOVE, 99, 29, true, 1},
+        {"Y = -1", WM_MOUSEMOVE, 50, -1, false, 2},
+        {"in again", WM_MOUSEMOVE, 0, 0, true, 2},
+        {"press", WM_LBUTTONDOWN, 5, 5, true, 2},
+        {"release", WM_LBUTTONUP, 5, 5, false, 2},
+        {"move in after click", WM_MOUSEMOVE, 6, 6, true, 2},
+        {"cancel mode", WM_CANCELMODE, 0, 0, false, 2},
+        {"in after cancel", WM_MOUSEMOVE, 7, 7, true, 2},
+    };
+    for (const auto& s : steps) {
+        if (s.message == WM_CANCELMODE)
+            SendMessageA(form->Handle(), WM_CANCELMODE, 0, 0);
+        else
+            Send(s.message, s.x, s.y);
+        EXPECT_EQ(h->MouseCapture(), s.captured) << s.step;
+        EXPECT_EQ(form->outs, s.outs) << s.step;
+    }
+    // Every move reaches OnMouseMove, with the outside coordinates on the ones that left.
+    EXPECT_EQ(moves, (std::vector<int>{50, 100, 50, 101, 99, 50, 0, 6, 7}));
+}
+
+TEST_F(Capture, EndsWithoutOutWhenAnotherControlTakesIt) {
+    Send(WM_MOUSEMOVE, 50, 15);
+    form->FindControl<vcl::TLabel>("Other").SetMouseCapture(true);
+    EXPECT_FALSE(h->MouseCapture());
+    EXPECT_EQ(form->outs, 0);
+}
+
+TEST_F(Capture, DisabledControlNeverTakesIt) {
+    h->SetEnabled(false);
+    Send(WM_MOUSEMOVE, 50, 15);
+    Send(WM_MOUSEMOVE, 150, 15);
+    EXPECT_FALSE(h->MouseCapture());
+    EXPECT_EQ(form->outs, 0);
+    EXPECT_TRUE(moves.empty());
+}

@@ -1,5 +1,7 @@
 #include "ComCtrls.h"
 
+#include <algorithm>
+
 namespace vcl {
 
 TProgressBar::TProgressBar(TForm& parent) : TWinControl(parent) {
@@ -18,7 +20,12 @@ int TProgressBar::Position() {
 }
 
 void TProgressBar::StepBy(int delta) {
-    if (HandleAllocated()) SendMessageA(Handle(), PBM_DELTAPOS, WPARAM(delta), 0);
+    if (!HandleAllocated()) return;
+    // A step that the range clamps away changes nothing, but Wine's bar repaints for it all the
+    // same (over a millisecond): only steps that move the bar are sent.
+    int position = int(SendMessageA(Handle(), PBM_GETPOS, 0, 0));
+    int target = std::clamp(position + delta, min_, max_);
+    if (target != position) SendMessageA(Handle(), PBM_DELTAPOS, WPARAM(delta), 0);
 }
 
 void TProgressBar::StepIt() {

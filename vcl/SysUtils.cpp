@@ -5,9 +5,8 @@
 #include <windows.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <stdio.h>
 
 // A GUI program has nowhere to print the run-time's verbose report of an uncaught exception, and
 // its demangler would take a third of the program's size: end at once instead.
@@ -43,16 +42,19 @@ std::string InOutErrorText(unsigned long code) {
 EInOutError::EInOutError(unsigned long code) : Exception(InOutErrorText(code)), code_(code) {}
 
 std::string Format(const char* format, ...) {
+    // The system's own formatting (msvcrt), not the C99 one of the tool chain, which would bring
+    // its floating-point conversions into a program that prints no number with a fraction.
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::vector<char> buffer(length > 0 ? length + 1 : 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    int length = _vscprintf(format, args);
     va_end(args);
-    return std::string(buffer.data(), length > 0 ? length : 0);
+    if (length <= 0) return {};
+    std::string text(size_t(length) + 1, '\0');
+    va_start(args, format);
+    _vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    text.resize(size_t(length));
+    return text;
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {

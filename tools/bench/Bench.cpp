@@ -1,0 +1,185 @@
+// Measures the uninstaller against peers under the same Wine, in one run:
+//   bench start RUNS            start until the window is shown, against a minimal program
+//   bench removal COUNT RUNS    a program folder of COUNT files removed by the run, against
+//                               "cmd /c del /q" of the same files
+// Prints medians in milliseconds and their ratio.
+#include "support/Fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() {
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string Beside(const char* name) {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path, length);
+    return dir.substr(0, dir.find_last_of('\\') + 1) + name;
+}
+
+struct Process {
+    PROCESS_INFORMATION info{};
+    explicit Process(std::string commandLine) {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &info)) {
+            std::fprintf(stderr, "cannot start %s\n", commandLine.c_str());
+            std::exit(2);
+        }
+    }
+    ~Process() {
+        if (WaitForSingleObject(info.hProcess, 20000) != WAIT_OBJECT_0)
+            TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+};
+
+struct WindowSearch {
+    DWORD processId;
+    const char* className;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND wnd, LPARAM lParam) {
+    auto* s = reinterpret_cast<WindowSearch*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    char cls[64];
+    GetClassNameA(wnd, cls, sizeof cls);
+    if (pid == s->processId && IsWindowVisible(wnd) && !lstrcmpA(cls, s->className)) {
+        s->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForWindow(DWORD processId, const char* className) {
+    for (int i = 0; i < 200000; ++i) {
+        WindowSearch search{processId, className, nullptr};
+        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        Sleep(0);
+    }
+    return nullptr;
+}
+
+// Milliseconds from the start of a program until its window of the class is visible.
+double TimeStart(const std::string& exe, const char* className) {
+    double start = Now();
+    Process p("\"" + exe + "\"");
+    HWND wnd = WaitForWindow(p.info.dwProcessId, className);
+    double elapsed = Now() - start;
+    PostMessageA(wnd, WM_CLOSE, 0, 0);
+    return elapsed;
+}
+
+void CompareStart(int runs) {
+    std::vector<double> program, minimal;
+    for (int i = 0; i < runs; ++i) {
+        program.push_back(TimeStart(Beside("..\\UninstallP.exe"), "TUninstallF"));
+        minimal.push_back(TimeStart(Beside("Minimal.exe"), "MinimalWindow"));
+    }
+    double a = Median(program), b = Median(minimal);
+    std::printf("start until shown: uninstaller %.1f ms, minimal program %.1f ms, ratio %.2f\n", a,
+                b, a / b);
+}
+
+void MakeFiles(const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\datei%05d.dat", i);
+        HANDLE file =
+            CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        CloseHandle(file);
+    }
+}
+
+// Answers the program's messages until it ends.
+void AnswerUntilEnd(const Process& p) {
+    while (WaitForSingleObject(p.info.hProcess, 0) == WAIT_TIMEOUT) {
+        HWND dialog = nullptr;
+        if (fixture::FindDialog(p.info.dwProcessId, &dialog)) fixture::PressOk(dialog);
+        Sleep(5);
+    }
+}
+
+// Milliseconds from the click on "JA" until the first message shows: the program folder's pass.
+double TimeRemovalRun(const std::string& root, int count) {
+    std::string program = root + "\\Programm", programs = root + "\\Programs";
+    fixture::MakeFolder(program);
+    fixture::MakeFolder(programs);
+    fixture::MakeFolder(programs + "\\Torvel 98");
+    MakeFiles(program, count);
+    fixture::Registry::SetProgramPath(program);
+    fixture::Registry::SetPrograms(programs);
+    Process p("\"" + Beside("..\\UninstallP.exe") + "\"");
+    HWND form = WaitForWindow(p.info.dwProcessId, "TUninstallF");
+    double start = Now();
+    PostMessageA(form, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(333, 153));
+    PostMessageA(form, WM_LBUTTONUP, 0, MAKELPARAM(333, 153));
+    WaitForWindow(p.info.dwProcessId, "TMessageForm");
+    double elapsed = Now() - start;
+    // Entries 0 to 10000 include "." and "..": of more than 9,999 files some stay.
+    size_t left = fixture::Entries(program).size();
+    if (left != size_t(std::max(0, count - 9999))) std::fprintf(stderr, "%zu files left\n", left);
+    AnswerUntilEnd(p);
+    return elapsed;
+}
+
+double TimeDel(const std::string& root, int count) {
+    std::string folder = root + "\\Del";
+    fixture::MakeFolder(folder);
+    MakeFiles(folder, count);
+    double start = Now();
+    { Process p("cmd /c del /q \"" + folder + "\\*.*\""); }
+    double elapsed = Now() - start;
+    if (!fixture::Entries(folder).empty()) std::fprintf(stderr, "del left files behind\n");
+    return elapsed;
+}
+
+void CompareRemoval(int count, int runs) {
+    fixture::Registry registry;
+    std::vector<double> run, del;
+    for (int i = 0; i < runs; ++i) {
+        std::string root = fixture::FreshFolder("bench");
+        run.push_back(TimeRemovalRun(root, count));
+        del.push_back(TimeDel(root, count));
+        fixture::RemoveTree(root);
+    }
+    double a = Median(run), b = Median(del);
+    std::printf(
+        "removal of %d files: run %.0f ms (%.1f us a file), cmd /c del %.0f ms, ratio %.2f\n",
+        count, a, a * 1000.0 / count, b, a / b);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string what = argc > 1 ? argv[1] : "";
+    if (what == "start" && argc == 3) {
+        CompareStart(std::atoi(argv[2]));
+    } else if (what == "removal" && argc == 4) {
+        CompareRemoval(std::atoi(argv[2]), std::atoi(argv[3]));
+    } else {
+        std::fprintf(stderr, "usage: bench start RUNS | bench removal COUNT RUNS\n");
+        return 2;
+    }
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace driver;
 
@@ -172,4 +173,58 @@ TEST(Window, StartsMaximizedWhenAskedTo) {
     HWND form = program.Form();
     ASSERT_TRUE(form);
     EXPECT_TRUE(WaitFor([&] { return IsZoomed(form) != FALSE; }));
+}
+
+namespace {
+
+// The screen resolution Wine gives programs started while it is set.
+class ScreenDpi {
+public:
+    explicit ScreenDpi(DWORD dpi) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &key_, nullptr);
+        RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                       sizeof dpi);
+    }
+    ~ScreenDpi() {
+        RegDeleteValueA(key_, "LogPixels");
+        RegCloseKey(key_);
+    }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+int TextHeight(int fontHeight) {
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontA(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                             "MS Sans Serif");
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE size{};
+    GetTextExtentPoint32A(screen, "0", 1, &size);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return size.cy;
+}
+
+} // namespace
+
+TEST(Window, ScalesWithItsFontAtAnotherDpi) {
+    // At 120 pixels per inch the 8-point font is 14 pixels high; the window grows with its text.
+    int height = TextHeight(-MulDiv(11, 120, 96));
+    ASSERT_NE(height, 13);
+    std::optional<Program> program;
+    {
+        ScreenDpi dpi(120);
+        program.emplace();
+    }
+    HWND form = program->Form();
+    ASSERT_TRUE(form);
+    RECT client;
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, MulDiv(561, height, 13));
+    EXPECT_EQ(client.bottom, MulDiv(196, height, 13));
+    Click(form, MulDiv(kNein.x, height, 13), MulDiv(kNein.y, height, 13));
+    EXPECT_EQ(program->WaitForExit(), 0u);
 }

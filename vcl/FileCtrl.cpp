@@ -107,10 +107,6 @@ void TFileListBox::ReadFileNames() {
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
 }
 
-int TFileListBox::Count() {
-    return int(SendMessageA(Handle(), LB_GETCOUNT, 0, 0));
-}
-
 std::string TFileListBox::Items(int index) {
     LRESULT length = SendMessageA(Handle(), LB_GETTEXTLEN, WPARAM(index), 0);
     if (index < 0 || length == LB_ERR)

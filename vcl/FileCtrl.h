@@ -13,12 +13,9 @@ public:
     explicit TFileListBox(TForm& parent);
     std::string ClassName() const override { return "TFileListBox"; }
 
-    // The folder the list shows; the current directory at construction until changed.
-    const std::string& Directory() const { return directory_; }
     // Points the list at a folder. An empty path only makes the list's window. A folder that
     // cannot be entered raises EInOutError; a folder equal to the list's own is not re-read.
     void ApplyFilePath(const std::string& path);
-    int Count();
     // Entry i: a file by its name, a folder as "[name]"; raises EStringListError past the end.
     std::string Items(int index);
 

@@ -10,7 +10,6 @@ namespace vcl {
 
 class TRegistry {
 public:
-    HKEY RootKey() const { return root_; }
     void SetRootKey(HKEY root);
     // Opens a key below the root for full access, creating it first when canCreate is set;
     // returns whether it succeeded. Keys are read in the 32-bit view the shipped program has.

@@ -32,19 +32,15 @@ protected:
     }
     void TearDown() override { fixture::RemoveTree(root); }
 
-    // Reads each dialog the program shows and answers it with "OK", until none comes.
-    std::vector<fixture::DialogSeen> AnswerDialogs(Program& p, int expected) {
-        std::vector<fixture::DialogSeen> seen;
-        for (int i = 0; i < expected; ++i) {
-            HWND dialog = nullptr;
-            std::optional<fixture::DialogSeen> next;
-            WaitFor([&] {
-                return (next = fixture::FindDialog(GetProcessId(p.Process()), &dialog)).has_value();
-            });
-            if (!next) break;
-            seen.push_back(*next);
-            fixture::PressOk(dialog);
-        }
+    // Presses "JA", reads the dialog the program then shows and answers it with "OK".
+    std::optional<fixture::DialogSeen> PressJaAndAnswer(Program& p, HWND form) {
+        Click(form, kJa.x, kJa.y);
+        HWND dialog = nullptr;
+        std::optional<fixture::DialogSeen> seen;
+        WaitFor([&] {
+            return (seen = fixture::FindDialog(GetProcessId(p.Process()), &dialog)).has_value();
+        });
+        if (seen) fixture::PressOk(dialog);
         return seen;
     }
 
@@ -56,13 +52,12 @@ TEST_F(Run, RemovesTheDemoInstallationAndEnds) {
     Program p;
     HWND form = p.Form();
     ASSERT_TRUE(form);
-    Click(form, kJa.x, kJa.y);
-    auto seen = AnswerDialogs(p, 1);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].className, "TMessageForm");
-    EXPECT_EQ(seen[0].caption, "Uninstallp");
-    EXPECT_EQ(seen[0].text, "Torvel 98 wurde erfolgreich deinstalliert!");
-    EXPECT_EQ(p.WaitForExit(), 0u);
+    auto seen = PressJaAndAnswer(p, form);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->className, "TMessageForm");
+    EXPECT_EQ(seen->caption, "Uninstallp");
+    EXPECT_EQ(seen->text, "Torvel 98 wurde erfolgreich deinstalliert!");
+    EXPECT_EQ(p.WaitForExit(), 0u) << "no further message";
     EXPECT_FALSE(fixture::Exists(program));
     EXPECT_FALSE(fixture::Exists(group));
     EXPECT_TRUE(fixture::Exists(programs));
@@ -74,12 +69,11 @@ TEST_F(Run, MissingGroupFolderEndsInTheErrorBoxWithTheWindowOpen) {
     Program p;
     HWND form = p.Form();
     ASSERT_TRUE(form);
-    Click(form, kJa.x, kJa.y);
-    auto seen = AnswerDialogs(p, 1);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].className, "#32770");
-    EXPECT_EQ(seen[0].caption, "Uninstallp");
-    EXPECT_EQ(seen[0].text, "Datei nicht gefunden.");
+    auto seen = PressJaAndAnswer(p, form);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->className, "#32770");
+    EXPECT_EQ(seen->caption, "Uninstallp");
+    EXPECT_EQ(seen->text, "Datei nicht gefunden.");
     EXPECT_FALSE(p.WaitForExit(500)) << "the window stays open";
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_TRUE(IsWindowEnabled(form));

@@ -79,8 +79,8 @@ void TSpeedButton::DrawGlyph(HDC dc, int x, int y) const {
     int index = (!Enabled() && numGlyphs_ > 1) ? 1 : 0;
     UniqueMemoryDC source(CreateCompatibleDC(dc));
     SelectedObject selected(source.get(), glyph_.get());
-    TransparentBlt(dc, x, y, width, glyphSize_.cy, source.get(), index * width, 0, width,
-                   glyphSize_.cy, transparentColor_);
+    GdiTransparentBlt(dc, x, y, width, glyphSize_.cy, source.get(), index * width, 0, width,
+                      glyphSize_.cy, transparentColor_);
 }
 
 void TSpeedButton::Paint(TCanvas& canvas) {

@@ -2,8 +2,6 @@
 
 #include "vcl/Handles.h"
 
-#include <fstream>
-
 namespace driver {
 
 namespace {
@@ -154,56 +152,21 @@ void Key(HWND wnd, UINT virtualKey, bool alt) {
     PostMessageA(wnd, alt ? WM_SYSKEYUP : WM_KEYUP, virtualKey, repeat | (1u << 30) | (1u << 31));
 }
 
-Screenshot::Screenshot(HWND wnd) {
+namespace {
+
+SIZE ClientSize(HWND wnd) {
     RECT client;
     GetClientRect(wnd, &client);
+    return {client.right, client.bottom};
+}
+
+} // namespace
+
+Screenshot::Screenshot(HWND wnd) : PixelBuffer(ClientSize(wnd).cx, ClientSize(wnd).cy) {
     POINT origin{0, 0};
     ClientToScreen(wnd, &origin);
-    width_ = client.right;
-    height_ = client.bottom;
     vcl::WindowDC screen(nullptr);
-    vcl::UniqueMemoryDC memory(CreateCompatibleDC(screen.get()));
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    vcl::UniqueGdiObject bitmap(
-        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    vcl::SelectedObject selected(memory.get(), bitmap.get());
-    BitBlt(memory.get(), 0, 0, width_, height_, screen.get(), origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    pixels_.resize(size_t(width_) * height_);
-    const auto* src = static_cast<const BYTE*>(bits);
-    for (size_t i = 0; i < pixels_.size(); ++i)
-        pixels_[i] = RGB(src[i * 4 + 2], src[i * 4 + 1], src[i * 4]);
-}
-
-COLORREF Screenshot::Pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
-    return pixels_[size_t(y) * width_ + x];
-}
-
-bool Screenshot::Save(const std::string& path) const {
-    int rowSize = (width_ * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER header{
-        sizeof header, width_, height_, 1, 24, BI_RGB, DWORD(rowSize * height_), 0, 0, 0, 0};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = file.bfOffBits + header.biSizeImage;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    std::vector<char> row(rowSize, 0);
-    for (int y = height_ - 1; y >= 0; --y) {
-        for (int x = 0; x < width_; ++x) {
-            COLORREF c = Pixel(x, y);
-            row[x * 3] = char(GetBValue(c));
-            row[x * 3 + 1] = char(GetGValue(c));
-            row[x * 3 + 2] = char(GetRValue(c));
-        }
-        out.write(row.data(), rowSize);
-    }
-    return bool(out);
+    BitBlt(Dc(), 0, 0, Width(), Height(), screen.get(), origin.x, origin.y, SRCCOPY);
 }
 
 } // namespace driver

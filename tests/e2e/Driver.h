@@ -2,6 +2,8 @@
 // their texts, clicks and types by posting input messages, and looks at the screen.
 #pragma once
 
+#include "support/Pixels.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -52,18 +54,9 @@ void Click(HWND wnd, int x, int y);
 void Key(HWND wnd, UINT virtualKey, bool alt = false);
 
 // The client area of a window as it is on the screen.
-class Screenshot {
+class Screenshot : public fixture::PixelBuffer {
 public:
     explicit Screenshot(HWND wnd);
-    COLORREF Pixel(int x, int y) const;
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    // Writes a bottom-up 24-bit BMP file.
-    bool Save(const std::string& path) const;
-
-private:
-    int width_ = 0, height_ = 0;
-    std::vector<COLORREF> pixels_;
 };
 
 } // namespace driver

@@ -1,5 +1,6 @@
 // The embossed label: its setters, its drawing into an off-screen bitmap and its mouse capture.
 #include "controls/Mylabel.h"
+#include "support/Pixels.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -157,34 +158,22 @@ constexpr COLORREF kBackground = RGB(0, 0, 160);
 constexpr COLORREF kGray = RGB(128, 128, 128);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// The form's controls painted onto a bitmap of the background colour, read back as pixels.
-class Drawing {
+// The form's controls painted onto a bitmap of the background colour, wider than a window may be
+// on this screen, for long captions.
+class Drawing : public fixture::PixelBuffer {
 public:
-    // Wider than a window may be on this screen, for long captions.
-    explicit Drawing(vcl::TForm& form) : width_(4000), height_(120) {
-        RECT r{0, 0, width_, height_};
-        vcl::UniqueMemoryDC dc(CreateCompatibleDC(nullptr));
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        vcl::UniqueGdiObject bitmap(
-            CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        vcl::SelectedObject selected(dc.get(), bitmap.get());
+    explicit Drawing(vcl::TForm& form) : PixelBuffer(4000, 120) {
+        RECT r{0, 0, Width(), Height()};
         vcl::UniqueGdiObject brush(CreateSolidBrush(kBackground));
-        FillRect(dc.get(), &r, HBRUSH(brush.get()));
-        form.PaintTo(dc.get(), r);
-        GdiFlush();
-        const auto* p = static_cast<const BYTE*>(bits);
-        for (int i = 0; i < width_ * height_; ++i)
-            pixels_.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
+        FillRect(Dc(), &r, HBRUSH(brush.get()));
+        form.PaintTo(Dc(), r);
     }
-    COLORREF At(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
     // The bounding box of the pixels of one colour; empty when there are none.
     RECT Box(COLORREF color) const {
-        RECT box{width_, height_, -1, -1};
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                if (At(x, y) == color) {
+        RECT box{Width(), Height(), -1, -1};
+        for (int y = 0; y < Height(); ++y)
+            for (int x = 0; x < Width(); ++x)
+                if (Pixel(x, y) == color) {
                     box.left = std::min<LONG>(box.left, x);
                     box.top = std::min<LONG>(box.top, y);
                     box.right = std::max<LONG>(box.right, x + 1);
@@ -194,18 +183,13 @@ public:
     }
     bool Has(COLORREF color) const { return Box(color).right > 0; }
     bool OnlyBackgroundOutside(const RECT& r) const {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) {
+        for (int y = 0; y < Height(); ++y)
+            for (int x = 0; x < Width(); ++x) {
                 POINT p{x, y};
-                if (!PtInRect(&r, p) && At(x, y) != kBackground) return false;
+                if (!PtInRect(&r, p) && Pixel(x, y) != kBackground) return false;
             }
         return true;
     }
-
-private:
-    int width_;
-    int height_;
-    std::vector<COLORREF> pixels_;
 };
 
 } // namespace

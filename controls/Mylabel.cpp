@@ -29,33 +29,24 @@ void TmyLabel3d::Register() {
 }
 
 void TmyLabel3d::SetAStyle3D(T3DEffect value) {
-    if (value == FStyle3D) return;
-    FStyle3D = value;
-    Invalidate();
+    Change(FStyle3D, value);
 }
 
 void TmyLabel3d::SetAShadeRightBottom(vcl::TColor value) {
-    if (value == FShadeRightBottom) return;
-    FShadeRightBottom = value;
-    Invalidate();
+    Change(FShadeRightBottom, value);
 }
 
 void TmyLabel3d::SetAShadeLeftTop(vcl::TColor value) {
-    if (value == FShadeLeftTop || FShadeLTSet) return;
-    FShadeLeftTop = value;
-    Invalidate();
+    // Dropped while the upper-left shade is locked at white.
+    if (!FShadeLTSet) Change(FShadeLeftTop, value);
 }
 
 void TmyLabel3d::SetAHShadeOffSet(int value) {
-    if (value == FHShadeOffSet) return;
-    FHShadeOffSet = value;
-    Invalidate();
+    Change(FHShadeOffSet, value);
 }
 
 void TmyLabel3d::SetAVShadeOffSet(int value) {
-    if (value == FVShadeOffSet) return;
-    FVShadeOffSet = value;
-    Invalidate();
+    Change(FVShadeOffSet, value);
 }
 
 void TmyLabel3d::SetAShadeLTSet(bool value) {

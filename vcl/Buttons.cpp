@@ -46,9 +46,7 @@ void TSpeedButton::SetLayout(TButtonLayout layout) {
 }
 
 void TSpeedButton::SetDown(bool down) {
-    if (down == down_) return;
-    down_ = down;
-    Invalidate();
+    Change(down_, down);
 }
 
 void TSpeedButton::WMLButtonDown(WPARAM keys, int x, int y) {

@@ -167,9 +167,7 @@ void TControl::VisibleChanged() {
 }
 
 void TControl::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    Invalidate();
+    Change(enabled_, enabled);
 }
 
 void TControl::SetCaption(const std::string& caption) {

@@ -105,6 +105,14 @@ public:
     TMouseMoveEvent OnMouseMove;
 
 protected:
+    // A property setter's usual work: store a new value and request a repaint. Returns whether
+    // the value changed.
+    template <class T> bool Change(T& field, const T& value) {
+        if (field == value) return false;
+        field = value;
+        Invalidate();
+        return true;
+    }
     virtual void CaptionChanged() { Invalidate(); }
     virtual void VisibleChanged();
     virtual void FontChangedHook() { Invalidate(); }

@@ -19,9 +19,7 @@ TLabel::TLabel(TForm& parent) : TControl(parent) {
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {
-    if (alignment == alignment_) return;
-    alignment_ = alignment;
-    Invalidate();
+    Change(alignment_, alignment);
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
@@ -31,23 +29,15 @@ void TLabel::SetAutoSize(bool autoSize) {
 }
 
 void TLabel::SetShowAccelChar(bool show) {
-    if (show == showAccelChar_) return;
-    showAccelChar_ = show;
-    AdjustBounds();
-    Invalidate();
+    if (Change(showAccelChar_, show)) AdjustBounds();
 }
 
 void TLabel::SetTransparent(bool transparent) {
-    if (transparent == transparent_) return;
-    transparent_ = transparent;
-    Invalidate();
+    Change(transparent_, transparent);
 }
 
 void TLabel::SetWordWrap(bool wordWrap) {
-    if (wordWrap == wordWrap_) return;
-    wordWrap_ = wordWrap;
-    AdjustBounds();
-    Invalidate();
+    if (Change(wordWrap_, wordWrap)) AdjustBounds();
 }
 
 UINT TLabel::AlignmentFlag() const {

@@ -1,7 +1,10 @@
 // The uninstaller's entry: ask, and on "JA" remove Torvel 98.
+#include "uninstall/SelfRemoval.h"
 #include "uninstall/Uninstall.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Started as the helper that removes the uninstaller's own file after it has ended.
+    if (auto helperResult = RunAsRemovalHelper(GetCommandLineA())) return *helperResult;
     vcl::Application().Initialize();
     try {
         vcl::Application().CreateForm(UninstallF);

@@ -1,5 +1,7 @@
 #include "Uninstall.h"
 
+#include "SelfRemoval.h"
+
 #include "vcl/Dialogs.h"
 #include "vcl/Registry.h"
 
@@ -50,6 +52,18 @@ void LeaveListedFolder() {
     SetCurrentDirectoryA("C:\\");
 }
 
+// Removes the emptied program folder. When the running program's own file lies in it, that file
+// cannot go before the program ends: a helper deletes it then, and the folder with it when the
+// file is all that keeps it. Whether the folder counts as removed.
+bool RemoveProgramFolder(const std::string& path) {
+    if (RemoveDirectoryA(path.c_str())) return true;
+    if (path.empty()) return false;
+    auto own = OwnFileIn(path);
+    if (!own) return false;
+    bool onlyOwnFileLeft = FolderHoldsOnly(path, *own);
+    return HandOverRemovalAfterExit(*own, onlyOwnFileLeft) && onlyOwnFileLeft;
+}
+
 } // namespace
 
 void DeleteProgramFolder() {
@@ -61,7 +75,7 @@ void DeleteProgramFolder() {
     }
     if (!path.empty()) DeleteListedEntriesQuietly(path);
     LeaveListedFolder();
-    if (!RemoveDirectoryA(path.c_str()))
+    if (!RemoveProgramFolder(path))
         vcl::ShowMessage("Verzeichnis konnte nicht gelöscht werden! 095");
 }
 

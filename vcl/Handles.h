@@ -52,6 +52,11 @@ struct FileCloser {
     static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
     static void close(HANDLE h) { CloseHandle(h); }
 };
+// Processes, threads and other kernel objects, whose "no handle" is null.
+struct KernelObjectCloser {
+    static HANDLE invalid() { return nullptr; }
+    static void close(HANDLE h) { CloseHandle(h); }
+};
 struct MemoryDCCloser {
     static HDC invalid() { return nullptr; }
     static void close(HDC h) { DeleteDC(h); }
@@ -62,6 +67,7 @@ using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiObjectCloser>;
 using UniqueKey = UniqueHandle<HKEY, KeyCloser>;
 using UniqueFind = UniqueHandle<HANDLE, FindCloser>;
 using UniqueFile = UniqueHandle<HANDLE, FileCloser>;
+using UniqueKernelObject = UniqueHandle<HANDLE, KernelObjectCloser>;
 using UniqueMemoryDC = UniqueHandle<HDC, MemoryDCCloser>;
 
 // A window's device context from GetDC, released again on scope exit.

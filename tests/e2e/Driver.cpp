@@ -64,13 +64,21 @@ std::string ClassName(HWND wnd) {
 }
 
 Program::Program(int showCommand) {
+    Start(ProgramPath(), nullptr, showCommand);
+}
+
+Program::Program(const std::string& exe, const std::string& workingDirectory) {
+    Start(exe, workingDirectory.c_str(), SW_SHOWNORMAL);
+}
+
+void Program::Start(const std::string& exe, const char* workingDirectory, int showCommand) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = WORD(showCommand);
-    std::string commandLine = "\"" + ProgramPath() + "\"";
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process_))
+    std::string commandLine = "\"" + exe + "\"";
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        workingDirectory, &startup, &process_))
         process_ = {};
     else
         WaitForInputIdle(process_.hProcess, 10000);

@@ -27,6 +27,9 @@ std::string ClassName(HWND wnd);
 class Program {
 public:
     explicit Program(int showCommand = SW_SHOWNORMAL);
+    // A copy of the program elsewhere, started in a working directory of its own, as a
+    // shortcut starts it.
+    Program(const std::string& exe, const std::string& workingDirectory);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -43,6 +46,8 @@ public:
     std::optional<DWORD> WaitForExit(int milliseconds = 10000);
 
 private:
+    void Start(const std::string& exe, const char* workingDirectory, int showCommand);
+
     PROCESS_INFORMATION process_{};
 };
 

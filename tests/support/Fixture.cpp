@@ -233,6 +233,71 @@ bool Registry::ShellFoldersKeyExists() {
     return exists;
 }
 
+namespace {
+
+constexpr const wchar_t* kSessionManager = L"System\\CurrentControlSet\\Control\\Session Manager";
+constexpr const wchar_t* kPendingRenames = L"PendingFileRenameOperations";
+
+// The list is pairs of a source ("\\??\\C:\\...") and a destination, empty for a deletion.
+std::vector<std::wstring> PendingRenames() {
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ,
+                     nullptr, nullptr, &size) != ERROR_SUCCESS)
+        return {};
+    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+    RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr,
+                 data.data(), &size);
+    data.resize(size / sizeof(wchar_t));
+    std::vector<std::wstring> strings;
+    for (size_t start = 0; start < data.size();) {
+        size_t end = data.find(L'\0', start);
+        if (end == std::wstring::npos) end = data.size();
+        strings.push_back(data.substr(start, end - start));
+        start = end + 1;
+    }
+    // The value ends in an extra NUL, which reads as one more empty string.
+    if (strings.size() % 2 == 1 && strings.back().empty()) strings.pop_back();
+    return strings;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    std::string text(wide.size() * 2 + 1, '\0');
+    int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), int(wide.size()), text.data(),
+                                     int(text.size()), nullptr, nullptr);
+    text.resize(length);
+    return text.rfind("\\??\\", 0) == 0 ? text.substr(4) : text;
+}
+
+} // namespace
+
+std::vector<std::string> PendingDeletions() {
+    std::vector<std::wstring> renames = PendingRenames();
+    std::vector<std::string> deletions;
+    for (size_t i = 0; i + 1 < renames.size(); i += 2)
+        if (renames[i + 1].empty()) deletions.push_back(Narrow(renames[i]));
+    return deletions;
+}
+
+void ForgetPendingDeletions(const std::string& containing) {
+    std::vector<std::wstring> renames = PendingRenames();
+    std::wstring kept;
+    for (size_t i = 0; i + 1 < renames.size(); i += 2) {
+        if (renames[i + 1].empty() && Narrow(renames[i]).find(containing) != std::string::npos)
+            continue;
+        kept += renames[i] + L'\0' + renames[i + 1] + L'\0';
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    if (kept.empty())
+        RegDeleteValueW(key, kPendingRenames);
+    else
+        RegSetValueExW(key, kPendingRenames, 0, REG_MULTI_SZ,
+                       reinterpret_cast<const BYTE*>(kept.c_str()),
+                       DWORD((kept.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
 std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found) {
     FindContext context{processId, nullptr};
     EnumWindows(FindDialogWindow, reinterpret_cast<LPARAM>(&context));

@@ -55,6 +55,11 @@ private:
     bool hadShellFolders_ = false;
 };
 
+// The files and folders marked for deletion at the next restart (MoveFileEx), as DOS paths.
+std::vector<std::string> PendingDeletions();
+// Takes back the marks of paths that contain the text, for a test that removes them itself.
+void ForgetPendingDeletions(const std::string& containing);
+
 struct DialogSeen {
     std::string className; // "TMessageForm" for a message, "#32770" for the error box
     std::string caption;

@@ -1,0 +1,243 @@
+// The uninstaller started from inside the program folder it removes, as the product's shortcut
+// starts it, and the guard of the helper that removes its file after the end.
+#include "Driver.h"
+#include "support/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+using namespace driver;
+
+namespace {
+
+constexpr POINT kJa{333, 153};
+constexpr POINT kNein{429, 153};
+
+std::string TempFolder() {
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(MAX_PATH, temp);
+    return std::string(temp, length);
+}
+
+// The helper folders that the uninstaller with this process id made in the temporary folder.
+std::string HelperFolderPrefix(DWORD processId) {
+    return TempFolder() + "TorvelUninstall-" + std::to_string(processId) + "-";
+}
+
+std::string FullPath(const std::string& path) {
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return std::string(full, length);
+}
+
+bool AnyPendingDeletionContains(const std::string& text) {
+    auto pending = fixture::PendingDeletions();
+    return std::any_of(pending.begin(), pending.end(), [&](const std::string& path) {
+        return path.find(text) != std::string::npos;
+    });
+}
+
+class FromInside : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root =
+            fixture::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        program = root + "\\Torvel 98";
+        group = root + "\\Programs\\Torvel 98";
+        sentinel = root + "\\Sentinel.txt";
+        for (const auto& folder : {program, root + "\\Programs", group})
+            fixture::MakeFolder(folder);
+        for (const char* name : {"Torvel98.exe", "Liesmich.txt"})
+            fixture::MakeFile(program + "\\" + name);
+        fixture::MakeFile(group + "\\Torvel 98.lnk");
+        fixture::MakeFile(sentinel);
+        ownFile = program + "\\UninstallP.exe";
+        CopyFileA(ProgramPath().c_str(), ownFile.c_str(), FALSE);
+        fixture::Registry::SetProgramPath(program);
+        fixture::Registry::SetPrograms(root + "\\Programs");
+    }
+    void TearDown() override {
+        if (processId) {
+            fixture::ForgetPendingDeletions(HelperFolderPrefix(processId));
+            for (int n = 0; n < 3; ++n)
+                fixture::RemoveTree(HelperFolderPrefix(processId) + std::to_string(n));
+        }
+        fixture::RemoveTree(root);
+    }
+
+    // Presses "JA" and answers every dialog with "OK" until the program ends; their texts.
+    std::vector<std::string> PressJaAndAnswerAll(Program& p, HWND form) {
+        processId = GetProcessId(p.Process());
+        Click(form, kJa.x, kJa.y);
+        std::vector<std::string> texts;
+        WaitFor([&] {
+            HWND dialog = nullptr;
+            if (auto seen = fixture::FindDialog(processId, &dialog)) {
+                texts.push_back(seen->text);
+                fixture::PressOk(dialog);
+            }
+            return !p.Running();
+        });
+        return texts;
+    }
+
+    fixture::Registry registry;
+    std::string root, program, group, sentinel, ownFile;
+    DWORD processId = 0;
+};
+
+TEST_F(FromInside, RemovesItsOwnFileAndFolderAfterTheEnd) {
+    Program p(ownFile, program);
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(PressJaAndAnswerAll(p, form),
+              std::vector<std::string>{"Torvel 98 wurde erfolgreich deinstalliert!"});
+    EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(program); }, 5000))
+        << "left: " << ::testing::PrintToString(fixture::Entries(program));
+    EXPECT_FALSE(fixture::Exists(group));
+    EXPECT_TRUE(fixture::Exists(sentinel));
+    // The helper's copy cannot delete itself while it runs: it is marked for the next restart.
+    EXPECT_TRUE(WaitFor([&] {
+        return AnyPendingDeletionContains(HelperFolderPrefix(processId) + "0\\UninstallP.exe");
+    }));
+}
+
+TEST_F(FromInside, WithASubfolderReports095AndRemovesOnlyItsOwnFile) {
+    fixture::MakeFolder(program + "\\Daten");
+    fixture::MakeFile(program + "\\Daten\\Spielstand.tv8");
+    Program p(ownFile, program);
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(PressJaAndAnswerAll(p, form),
+              (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095",
+                                        "Torvel 98 wurde erfolgreich deinstalliert!"}));
+    EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(ownFile); }, 5000));
+    EXPECT_EQ(fixture::Entries(program), std::vector<std::string>{"Daten"});
+    EXPECT_TRUE(fixture::Exists(program + "\\Daten\\Spielstand.tv8"));
+    EXPECT_TRUE(fixture::Exists(sentinel));
+}
+
+TEST_F(FromInside, NeinTouchesNothingAndStartsNoHelper) {
+    Program p(ownFile, program);
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    processId = GetProcessId(p.Process());
+    Click(form, kNein.x, kNein.y);
+    EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_EQ(fixture::Entries(program),
+              (std::vector<std::string>{"Liesmich.txt", "Torvel98.exe", "UninstallP.exe"}));
+    EXPECT_FALSE(fixture::Exists(HelperFolderPrefix(processId) + "0"));
+}
+
+// The helper started by hand: the real program with the helper's command line.
+class Helper : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root =
+            fixture::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fixture::MakeFolder(root + "\\Ziel");
+        target = root + "\\Ziel\\UninstallP.exe";
+        CopyFileA(ProgramPath().c_str(), target.c_str(), FALSE);
+        decoy = root + "\\Ziel\\Fremd.exe";
+        fixture::MakeFile(decoy);
+    }
+    void TearDown() override { fixture::RemoveTree(root); }
+
+    // Runs the helper with the arguments, handing it the inheritable handle; its exit code.
+    std::optional<DWORD> RunHelper(const std::string& arguments, HANDLE inherited = nullptr,
+                                   const std::function<void()>& whileRunning = {}) {
+        std::string commandLine = "\"" + ProgramPath() + "\" " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION helper{};
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, inherited != nullptr, 0,
+                            nullptr, nullptr, &startup, &helper))
+            return std::nullopt;
+        if (whileRunning) whileRunning();
+        std::optional<DWORD> code;
+        if (WaitForSingleObject(helper.hProcess, 10000) == WAIT_OBJECT_0) {
+            DWORD exitCode = 0;
+            GetExitCodeProcess(helper.hProcess, &exitCode);
+            code = exitCode;
+        } else {
+            TerminateProcess(helper.hProcess, 99);
+        }
+        EXPECT_TRUE(Windows(helper.dwProcessId).empty()) << "the helper shows no window";
+        CloseHandle(helper.hThread);
+        CloseHandle(helper.hProcess);
+        return code;
+    }
+
+    static std::vector<HWND> Windows(DWORD processId) {
+        std::pair<DWORD, std::vector<HWND>> context{processId, {}};
+        EnumWindows(
+            [](HWND wnd, LPARAM lParam) {
+                auto* c = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lParam);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(wnd, &pid);
+                if (pid == c->first) c->second.push_back(wnd);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&context));
+        return context.second;
+    }
+
+    std::string root, target, decoy;
+};
+
+TEST_F(Helper, DeletesOnlyTheImageOfTheProcessItWasGivenAfterItEnded) {
+    struct Case {
+        const char* what;
+        bool nameTheImage;
+        DWORD exitCode;
+    };
+    for (const Case& c : {Case{"another file", false, 2}, Case{"the process's image", true, 0}}) {
+        SCOPED_TRACE(c.what);
+        Program p(target, root);
+        HWND form = p.Form();
+        ASSERT_TRUE(form);
+        HANDLE inherited = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), p.Process(), GetCurrentProcess(),
+                                    &inherited, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
+                                    TRUE, 0));
+        std::string named = c.nameTheImage ? target : decoy;
+        auto code = RunHelper("/remove-after-exit " +
+                                  std::to_string(reinterpret_cast<std::uintptr_t>(inherited)) +
+                                  " file \"" + named + "\"",
+                              inherited, [&] {
+                                  if (c.nameTheImage) {
+                                      EXPECT_TRUE(fixture::Exists(target)) << "not before the end";
+                                  }
+                                  Click(form, kNein.x, kNein.y);
+                              });
+        CloseHandle(inherited);
+        EXPECT_EQ(p.WaitForExit(), 0u);
+        EXPECT_EQ(code, c.exitCode);
+        EXPECT_EQ(fixture::Exists(target), !c.nameTheImage);
+        EXPECT_TRUE(fixture::Exists(decoy));
+    }
+    EXPECT_FALSE(AnyPendingDeletionContains(FullPath(ProgramPath())))
+        << "a helper started from anywhere but its temporary copy never marks itself";
+}
+
+TEST_F(Helper, AWrongOrIncompleteCommandLineDoesNothing) {
+    std::string quotedDecoy = " \"" + decoy + "\"";
+    for (const std::string& arguments : std::vector<std::string>{
+             "/remove-after-exit",
+             "/remove-after-exit 1234 file",
+             "/remove-after-exit x12 file" + quotedDecoy,
+             "/remove-after-exit 1234 everything" + quotedDecoy,
+             "/remove-after-exit 1234 file" + quotedDecoy + " more",
+             "/remove-after-exit 99999999999999999999999 file" + quotedDecoy,
+         }) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(RunHelper(arguments), 2u);
+        EXPECT_TRUE(fixture::Exists(decoy));
+    }
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+// The uninstaller usually lies in the program folder it empties, and a running program's file
+// cannot be deleted. A helper, a copy of the program in the temporary folder, waits for the
+// uninstaller's process to end and then deletes its file, and the emptied folder with it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The running program's own file (resolved) when it lies directly in the folder, compared
+// without regard to case; nothing otherwise.
+std::optional<std::string> OwnFileIn(const std::string& folder);
+
+// Whether the folder holds nothing but the named file.
+bool FolderHoldsOnly(const std::string& folder, const std::string& file);
+
+// Starts the helper for the running program's own file, and for its folder as well when
+// removeFolder is set; false when no helper could be started.
+bool HandOverRemovalAfterExit(const std::string& ownFile, bool removeFolder);
+
+// The helper's side. Nothing when the command line is not the helper's own, so the program
+// runs as usual; otherwise the helper's exit code once it has done its work or refused it.
+std::optional<int> RunAsRemovalHelper(const char* commandLine);

@@ -1,5 +1,6 @@
 #include "Uninstall.h"
 
+#include "FolderGuard.h"
 #include "SelfRemoval.h"
 
 #include "vcl/Dialogs.h"
@@ -28,13 +29,17 @@ std::string ReadRegistryPath(HKEY root, const char* key, bool create, const char
 // Deletes the listed entries of a folder, one step of the bar each, until the list runs out
 // (reading past its end raises) or the limit is reached. Folders are listed too: deleting
 // one of their "[name]" entries fails, and the bar steps all the same. Only what lies in the
-// folder itself goes: a link is never followed out of it.
+// folder itself goes: a link is never followed out of it. A name that the code page cannot hold
+// is listed with "?" in place of what it lacks and found again by its wide name.
 void DeleteListedEntries(const std::string& folder) {
     UninstallF->FileListBox1->ApplyFilePath(folder);
     std::string resolved = vcl::ResolvedPath(folder);
     for (int i = 0; i <= kLastEntry; ++i) {
         std::string entry = UninstallF->FileListBox1->Items(i);
-        vcl::DeleteFileInside(resolved, folder + "\\" + entry, entry);
+        if (entry.find('?') != std::string::npos)
+            vcl::DeleteListedFileByWideName(folder, resolved, entry);
+        else
+            vcl::DeleteFileInside(resolved, folder + "\\" + entry, entry);
         UninstallF->PB1->StepBy(1);
     }
 }
@@ -73,6 +78,8 @@ void DeleteProgramFolder() {
     } catch (const std::exception&) {
         vcl::ShowMessage("Registry Fehler! 092");
     }
+    // A value that could name the wrong folder counts as none: nothing is deleted, 095 follows.
+    if (!IsUsableProgramFolder(path)) path.clear();
     if (!path.empty()) DeleteListedEntriesQuietly(path);
     LeaveListedFolder();
     if (!RemoveProgramFolder(path))
@@ -86,7 +93,12 @@ void DeleteProgramGroup() {
     } catch (const std::exception&) {
         vcl::ShowMessage("Registry Fehler! 093");
     }
-    if (!programs.empty()) DeleteListedEntriesQuietly(programs + kGroupFolder);
+    // Without a full path there is no group to find: "\Torvel 98" on the current drive is not it.
+    if (!IsFullFolderPath(programs)) {
+        LeaveListedFolder();
+        throw vcl::EInOutError(ERROR_FILE_NOT_FOUND);
+    }
+    DeleteListedEntriesQuietly(programs + kGroupFolder);
     LeaveListedFolder();
     vcl::RemoveDirChecked(programs + kGroupFolder);
     UninstallF->PB1->StepIt();

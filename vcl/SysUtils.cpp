@@ -90,6 +90,37 @@ std::string FinalPath(HANDLE file) {
     return path;
 }
 
+std::wstring FinalPathWide(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, path.data(), DWORD(path.size()),
+                                             FILE_NAME_NORMALIZED);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = GetFinalPathNameByHandleW(file, path.data(), length, FILE_NAME_NORMALIZED);
+    }
+    path.resize(length < path.size() ? length : 0);
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+std::wstring Widened(const std::string& ansi) {
+    int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), length);
+    return wide;
+}
+
+// The name as the ANSI listing shows it.
+std::string Narrowed(const std::wstring& wide) {
+    int length =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string ansi(length, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), ansi.data(), length, nullptr,
+                        nullptr);
+    return ansi;
+}
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 } // namespace
@@ -112,6 +143,33 @@ bool DeleteFileInside(const std::string& resolvedFolder, const std::string& path
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
                                       sizeof disposition);
+}
+
+bool DeleteListedFileByWideName(const std::string& folder, const std::string& resolvedFolder,
+                                const std::string& listedName) {
+    if (resolvedFolder.empty()) return false;
+    std::wstring wideFolder = Widened(folder) + L"\\";
+    std::wstring expectedFolder = Widened(resolvedFolder);
+    if (expectedFolder.back() != L'\\') expectedFolder += L'\\';
+    WIN32_FIND_DATAW entry;
+    UniqueFind find(FindFirstFileW((wideFolder + L"*").c_str(), &entry));
+    if (!find) return false;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            Narrowed(entry.cFileName) != listedName)
+            continue;
+        UniqueFile file(CreateFileW((wideFolder + entry.cFileName).c_str(),
+                                    DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!file || lstrcmpiW(FinalPathWide(file.get()).c_str(),
+                               (expectedFolder + entry.cFileName).c_str()) != 0)
+            continue;
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                       sizeof disposition))
+            return true;
+    } while (FindNextFileW(find.get(), &entry));
+    return false;
 }
 
 void RemoveDirChecked(const std::string& path) {

@@ -52,6 +52,12 @@ std::string ResolvedPath(const std::string& path);
 bool DeleteFileInside(const std::string& resolvedFolder, const std::string& path,
                       const std::string& name);
 
+// Deletes the file of the folder that the ANSI listing shows as listedName because the code page
+// lacks some of its characters (each one a "?", which no real name holds): found again by its
+// wide name, with the guard of DeleteFileInside. Returns whether a file was deleted.
+bool DeleteListedFileByWideName(const std::string& folder, const std::string& resolvedFolder,
+                                const std::string& listedName);
+
 // Removes an empty folder; raises EInOutError with the system's code when that fails.
 void RemoveDirChecked(const std::string& path);
 

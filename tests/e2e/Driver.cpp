@@ -1,5 +1,6 @@
 #include "Driver.h"
 
+#include "support/Fixture.h"
 #include "vcl/Handles.h"
 
 namespace driver {
@@ -134,6 +135,19 @@ std::optional<DWORD> Program::WaitForExit(int milliseconds) {
     DWORD code = 0;
     GetExitCodeProcess(process_.hProcess, &code);
     return code;
+}
+
+std::vector<std::string> AnswerDialogsUntilExit(Program& program) {
+    std::vector<std::string> texts;
+    WaitFor([&] {
+        HWND dialog = nullptr;
+        if (auto seen = fixture::FindDialog(GetProcessId(program.Process()), &dialog)) {
+            texts.push_back(seen->text);
+            fixture::PressOk(dialog);
+        }
+        return !program.Running();
+    });
+    return texts;
 }
 
 void MouseDown(HWND wnd, int x, int y) {

@@ -51,6 +51,9 @@ private:
     PROCESS_INFORMATION process_{};
 };
 
+// Answers every message of the program with "OK" until it ends; their texts in order.
+std::vector<std::string> AnswerDialogsUntilExit(Program& program);
+
 // Mouse input at client coordinates of a window.
 void MouseDown(HWND wnd, int x, int y);
 void MouseMove(HWND wnd, int x, int y, bool buttonHeld);

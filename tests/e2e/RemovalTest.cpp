@@ -86,6 +86,24 @@ TEST_F(Run, MissingGroupFolderEndsInTheErrorBoxWithTheWindowOpen) {
     EXPECT_EQ(p.WaitForExit(), 0u);
 }
 
+TEST_F(Run, ADriveRootAsProgramFolderDeletesNothing) {
+    std::string sentinel = "C:\\torvel-e2e-sentinel.txt";
+    fixture::MakeFile(sentinel);
+    auto before = fixture::Entries("C:\\");
+    fixture::Registry::SetProgramPath("C:\\");
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    Click(form, kJa.x, kJa.y);
+    EXPECT_EQ(AnswerDialogsUntilExit(p),
+              (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095",
+                                        "Torvel 98 wurde erfolgreich deinstalliert!"}));
+    EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_EQ(fixture::Entries("C:\\"), before);
+    EXPECT_TRUE(fixture::Exists(program + "\\Torvel98.exe"));
+    DeleteFileA(sentinel.c_str());
+}
+
 TEST_F(Run, NeinTouchesNothing) {
     Program p;
     HWND form = p.Form();

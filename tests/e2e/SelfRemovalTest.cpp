@@ -71,16 +71,7 @@ protected:
     std::vector<std::string> PressJaAndAnswerAll(Program& p, HWND form) {
         processId = GetProcessId(p.Process());
         Click(form, kJa.x, kJa.y);
-        std::vector<std::string> texts;
-        WaitFor([&] {
-            HWND dialog = nullptr;
-            if (auto seen = fixture::FindDialog(processId, &dialog)) {
-                texts.push_back(seen->text);
-                fixture::PressOk(dialog);
-            }
-            return !p.Running();
-        });
-        return texts;
+        return AnswerDialogsUntilExit(p);
     }
 
     fixture::Registry registry;

@@ -131,6 +131,12 @@ void MakeSymbolicLink(const std::string& target, const std::string& linkPath) {
     RunHostShell("ln -s " + ShellQuoted(UnixPath(target)) + " " + ShellQuoted(UnixPath(linkPath)));
 }
 
+void MakeSymbolicLinkNamed(const std::string& target, const std::string& folder,
+                           const std::string& utf8Name) {
+    RunHostShell("ln -s " + ShellQuoted(UnixPath(target)) + " " +
+                 ShellQuoted(UnixPath(folder) + "/" + utf8Name));
+}
+
 void MakeFolder(const std::string& path) {
     CreateDirectoryA(path.c_str(), nullptr);
 }

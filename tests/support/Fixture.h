@@ -18,6 +18,9 @@ std::string FreshFolder(const std::string& name);
 void RemoveTree(const std::string& windowsPath);
 // Makes a host symbolic link at linkPath pointing to target (both Windows paths).
 void MakeSymbolicLink(const std::string& target, const std::string& linkPath);
+// The same for a link whose name (UTF-8) the code page may not hold.
+void MakeSymbolicLinkNamed(const std::string& target, const std::string& folder,
+                           const std::string& utf8Name);
 
 void MakeFolder(const std::string& path);
 void MakeFile(const std::string& path, const std::string& content = "Torvel 98");

@@ -37,6 +37,8 @@ public:
 
     void TearDown() override {
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        for (auto it = outside.rbegin(); it != outside.rend(); ++it)
+            if (!DeleteFileA(it->c_str())) RemoveDirectoryA(it->c_str());
         UninstallF = nullptr;
         form.reset();
         SetCurrentDirectoryA("C:\\");
@@ -48,6 +50,19 @@ public:
             fixture::MakeFile(folder + "\\" + name);
     }
     int Bar() { return form->PB1->Position(); }
+    // A file in the folder that must outlive the run; removed after the test.
+    std::string Keep(const std::string& folder) {
+        std::string file = folder + "\\torvel-keep.txt";
+        fixture::MakeFile(file);
+        outside.push_back(file);
+        return file;
+    }
+    // A folder outside the test's own, removed after the test.
+    std::string Outside(const std::string& folder) {
+        fixture::MakeFolder(folder);
+        outside.push_back(folder);
+        return folder;
+    }
     // Runs a pass and returns the code of the input/output error it raised, 0 for none.
     unsigned long Run(void (*pass)()) {
         try {
@@ -62,6 +77,7 @@ public:
     fixture::DialogAnswerer dialogs;
     std::unique_ptr<TUninstallF> form;
     std::string root, program, programs, group;
+    std::vector<std::string> outside;
     HANDLE held = INVALID_HANDLE_VALUE;
 };
 
@@ -188,6 +204,118 @@ INSTANTIATE_TEST_SUITE_P(
                     Names{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string SystemFolder(UINT(WINAPI* get)(LPSTR, UINT)) {
+    char folder[MAX_PATH];
+    UINT length = get(folder, MAX_PATH);
+    return std::string(folder, length);
+}
+
+std::string Profile() {
+    char folder[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("USERPROFILE", folder, MAX_PATH);
+    return std::string(folder, length);
+}
+
+// A "Pfad" that names a folder the removal must not empty, and what must outlive the pass.
+struct UnsafeCase {
+    const char* name;
+    std::function<std::vector<std::string>(Removal&)> prepare;
+};
+
+void PrintTo(const UnsafeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnsafeProgramPath : public Removal, public ::testing::WithParamInterface<UnsafeCase> {};
+
+TEST_P(UnsafeProgramPath, IsTreatedAsNoPath) {
+    std::vector<std::string> kept = GetParam().prepare(*this);
+    DeleteProgramFolder();
+    EXPECT_EQ(dialogs.Texts(), Texts{k095});
+    EXPECT_EQ(Bar(), 0) << "nothing listed";
+    for (const auto& path : kept)
+        EXPECT_TRUE(fixture::Exists(path)) << path;
+}
+
+// The start directory of a program started there: the folder a relative value names.
+std::string StartIn(const std::string& folder) {
+    fixture::MakeFolder(folder);
+    SetCurrentDirectoryA(folder.c_str());
+    return folder;
+}
+
+std::vector<std::string> PathNaming(const std::string& value, const std::string& folder,
+                                    Removal& r) {
+    fixture::Registry::SetProgramPath(value);
+    return {r.Keep(folder)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Removal, UnsafeProgramPath,
+    ::testing::Values(
+        UnsafeCase{"DriveRoot", [](Removal& r) { return PathNaming("C:\\", "C:", r); }},
+        UnsafeCase{"DriveWithoutBackslash",
+                   [](Removal& r) { return PathNaming("C:", StartIn(r.root + "\\Start"), r); }},
+        UnsafeCase{"Dot",
+                   [](Removal& r) { return PathNaming(".", StartIn(r.root + "\\Start"), r); }},
+        UnsafeCase{"RelativeName",
+                   [](Removal& r) {
+                       StartIn(r.root);
+                       fixture::MakeFolder(r.root + "\\TorvelRelativ");
+                       auto kept = PathNaming("TorvelRelativ", r.root + "\\TorvelRelativ", r);
+                       kept.push_back(r.Outside("C:\\TorvelRelativ"));
+                       return kept;
+                   }},
+        UnsafeCase{"DotDotUpToTheRoot",
+                   [](Removal& r) { return PathNaming("C:\\Torvel\\..", "C:", r); }},
+        UnsafeCase{"WindowsFolder",
+                   [](Removal& r) {
+                       std::string windows = SystemFolder(GetWindowsDirectoryA);
+                       return PathNaming(windows, windows, r);
+                   }},
+        UnsafeCase{"SystemFolder",
+                   [](Removal& r) {
+                       std::string system = SystemFolder(GetSystemDirectoryA);
+                       return PathNaming(system + "\\", system, r);
+                   }},
+        UnsafeCase{
+            "ProgramFiles",
+            [](Removal& r) { return PathNaming("c:\\program files", "C:\\Program Files", r); }},
+        UnsafeCase{"Profile", [](Removal& r) { return PathNaming(Profile(), Profile(), r); }},
+        UnsafeCase{"HoldsTheProgramsFolder",
+                   [](Removal& r) { return PathNaming(r.root, r.root, r); }},
+        UnsafeCase{"UncShareRoot",
+                   [](Removal&) {
+                       fixture::Registry::SetProgramPath("\\\\server\\share\\");
+                       return std::vector<std::string>{};
+                   }},
+        UnsafeCase{"LinkToTheRoot",
+                   [](Removal& r) {
+                       fixture::MakeSymbolicLink("C:\\", r.root + "\\Wurzel");
+                       return PathNaming(r.root + "\\Wurzel", "C:", r);
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Removal, NamesOutsideTheCodePageAreDeletedButNotFollowed) {
+    std::string sentinel = root + "\\Sentinel";
+    fixture::MakeFolder(sentinel);
+    Files(sentinel, {"keep.txt"});
+    // Cyrillic and Japanese names, which code page 1252 shows as "?".
+    for (const wchar_t* name : {L"\u0417\u043d\u0430\u043a.txt", L"\u65e5\u672c.txt"}) {
+        std::wstring path = std::wstring(program.begin(), program.end()) + L"\\" + name;
+        CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    }
+    fixture::MakeSymbolicLinkNamed(sentinel + "\\keep.txt", program,
+                                   "\xe6\x97\xa5\xe6\x9c\xac link.txt");
+    ASSERT_EQ(fixture::Entries(program).size(), 3u) << "the files or the link could not be made";
+
+    DeleteProgramFolder();
+
+    EXPECT_EQ(fixture::Entries(program), Names{"?? link.txt"});
+    EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.txt"));
+    EXPECT_EQ(dialogs.Texts(), Texts{k095});
+}
+
 TEST_F(Removal, ProcessesOnlyTheFirst10001EntriesInListOrder) {
     // ".", ".." and 10002 files: entries 0 to 10000 are ".", "..", f00000 ... f09998.
     for (int i = 0; i < 10002; ++i)
@@ -255,6 +383,57 @@ INSTANTIATE_TEST_SUITE_P(
                   {k093},
                   ERROR_FILE_NOT_FOUND,
                   0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A "Programs" value that is no full path: the group pass finds no group and breaks off as for
+// a missing one, leaving "\\Torvel 98" of the current drive alone.
+class GroupWithoutFullPath : public Removal, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(GroupWithoutFullPath, BreaksOffAsForAMissingGroup) {
+    std::string onDriveC = Outside("C:\\Torvel 98");
+    fixture::MakeFolder(group);
+    Files(group, {"Torvel 98.lnk"});
+    GetParam().prepare(*this);
+    EXPECT_EQ(Run(DeleteProgramGroup), GetParam().error);
+    EXPECT_EQ(dialogs.Texts(), GetParam().messages);
+    EXPECT_EQ(Bar(), GetParam().bar);
+    EXPECT_TRUE(fixture::Exists(onDriveC));
+    EXPECT_TRUE(fixture::Exists(group + "\\Torvel 98.lnk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Removal, GroupWithoutFullPath,
+    ::testing::Values(GroupCase{"Empty",
+                                [](Removal&) { fixture::Registry::SetPrograms(""); },
+                                {},
+                                ERROR_FILE_NOT_FOUND,
+                                0},
+                      GroupCase{"Missing",
+                                [](Removal&) { fixture::Registry::RemoveShellFoldersKey(); },
+                                {},
+                                ERROR_FILE_NOT_FOUND,
+                                0},
+                      GroupCase{"NumberType",
+                                [](Removal&) {
+                                    fixture::Registry::SetProgramsValue(REG_DWORD, &kNumber,
+                                                                        sizeof kNumber);
+                                },
+                                {k093},
+                                ERROR_FILE_NOT_FOUND,
+                                0},
+                      GroupCase{"Relative",
+                                [](Removal& r) {
+                                    SetCurrentDirectoryA(r.root.c_str());
+                                    fixture::Registry::SetPrograms("Programs");
+                                },
+                                {},
+                                ERROR_FILE_NOT_FOUND,
+                                0},
+                      GroupCase{"DriveRoot",
+                                [](Removal&) { fixture::Registry::SetPrograms("C:\\"); },
+                                {},
+                                ERROR_FILE_NOT_FOUND,
+                                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Removal, GroupFolderIsEmptiedAfterTheProgramFolderIsGone) {

@@ -64,10 +64,14 @@ std::string Utf8ToAnsi(std::string_view utf8) {
     if (wideLength == 0) throw Exception("Text ist kein gültiges UTF-8");
     std::wstring wide(wideLength, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), wideLength);
+    // Without best fit, a character the code page lacks is an error, not a look-alike ("ā" is
+    // not "a").
     BOOL lossy = FALSE;
-    int length = WideCharToMultiByte(1252, 0, wide.data(), wideLength, nullptr, 0, nullptr, &lossy);
+    int length = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, nullptr,
+                                     0, nullptr, &lossy);
     std::string ansi(length, '\0');
-    WideCharToMultiByte(1252, 0, wide.data(), wideLength, ansi.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, ansi.data(), length,
+                        nullptr, nullptr);
     if (lossy) throw Exception("Text enthält Zeichen außerhalb von Codepage 1252");
     return ansi;
 }
@@ -92,8 +96,8 @@ std::string FinalPath(HANDLE file) {
 
 std::wstring FinalPathWide(HANDLE file) {
     std::wstring path(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(file, path.data(), DWORD(path.size()),
-                                             FILE_NAME_NORMALIZED);
+    DWORD length =
+        GetFinalPathNameByHandleW(file, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
     if (length >= path.size()) {
         path.resize(length);
         length = GetFinalPathNameByHandleW(file, path.data(), length, FILE_NAME_NORMALIZED);

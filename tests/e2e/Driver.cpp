@@ -3,6 +3,10 @@
 #include "support/Fixture.h"
 #include "vcl/Handles.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 namespace driver {
 
 namespace {
@@ -139,14 +143,19 @@ std::optional<DWORD> Program::WaitForExit(int milliseconds) {
 
 std::vector<std::string> AnswerDialogsUntilExit(Program& program) {
     std::vector<std::string> texts;
-    WaitFor([&] {
+    std::vector<HWND> answered;
+    bool ended = WaitFor([&] {
         HWND dialog = nullptr;
-        if (auto seen = fixture::FindDialog(GetProcessId(program.Process()), &dialog)) {
+        auto seen = fixture::FindDialog(GetProcessId(program.Process()), &dialog);
+        if (seen && std::find(answered.begin(), answered.end(), dialog) == answered.end()) {
+            answered.push_back(dialog);
             texts.push_back(seen->text);
-            fixture::PressOk(dialog);
+            EXPECT_TRUE(fixture::PressOk(dialog)) << "not closed by its OK: " << seen->text;
         }
         return !program.Running();
     });
+    EXPECT_TRUE(ended) << "the program did not end; messages so far: "
+                       << ::testing::PrintToString(texts);
     return texts;
 }
 

@@ -40,7 +40,9 @@ protected:
         WaitFor([&] {
             return (seen = fixture::FindDialog(GetProcessId(p.Process()), &dialog)).has_value();
         });
-        if (seen) fixture::PressOk(dialog);
+        if (seen) {
+            EXPECT_TRUE(fixture::PressOk(dialog)) << "not closed by its OK: " << seen->text;
+        }
         return seen;
     }
 

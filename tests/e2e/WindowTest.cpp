@@ -1,5 +1,6 @@
 // The confirmation window, seen and used from outside the program.
 #include "Driver.h"
+#include "support/Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"CloseMessage", [](HWND f) { PostMessageA(f, WM_CLOSE, 0, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Posted messages are handled in order: once a minimize posted after the input has taken
+// effect, the input has been handled too. Then the window must still be asking: no message, the
+// bar hidden. It is restored for what follows.
+void ExpectStillAsking(Program& program, HWND form) {
+    HWND app = GetWindow(form, GW_OWNER);
+    PostMessageA(form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(app) || !program.Running(); }));
+    ASSERT_TRUE(program.Running());
+    EXPECT_FALSE(fixture::FindDialog(GetProcessId(program.Process())));
+    HWND bar = FindWindowExA(form, nullptr, "msctls_progress32", nullptr);
+    EXPECT_FALSE(bar && (GetWindowLongA(bar, GWL_STYLE) & WS_VISIBLE)) << "no bar shown";
+    PostMessageA(app, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(form); }));
+}
+
 TEST(Window, PressReleasedOutsideAButtonDoesNotClick) {
     Program program;
     HWND form = program.Form();
@@ -129,7 +145,7 @@ TEST(Window, PressReleasedOutsideAButtonDoesNotClick) {
     MouseDown(form, kNein.x, kNein.y);
     MouseMove(form, 520, 20, true);
     MouseUp(form, 520, 20);
-    EXPECT_FALSE(program.WaitForExit(700));
+    ExpectStillAsking(program, form);
     Click(form, kNein.x, kNein.y);
     EXPECT_EQ(program.WaitForExit(), 0u);
 }
@@ -140,8 +156,7 @@ TEST(Window, EnterEscAndTabDoNothing) {
     ASSERT_TRUE(form);
     for (UINT key : {VK_RETURN, VK_ESCAPE, VK_TAB, VK_SPACE})
         Key(form, key);
-    EXPECT_FALSE(program.WaitForExit(700));
-    EXPECT_TRUE(IsWindowVisible(form));
+    ExpectStillAsking(program, form);
     Click(form, kNein.x, kNein.y);
     EXPECT_EQ(program.WaitForExit(), 0u);
 }

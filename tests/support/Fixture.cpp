@@ -1,6 +1,8 @@
 #include "Fixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 
 namespace fixture {
 
@@ -38,29 +40,37 @@ std::string ShellQuoted(const std::string& s) {
 // directly, but its process handle does not wait for them and its splitting of a command line
 // loses quoted arguments: so the command goes through a script that leaves a mark when done.
 void RunHostShell(const std::string& command) {
+    static std::atomic<int> counter{0};
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    std::string script = std::string(temp) + "torvel-host.sh",
-                done = std::string(temp) + "torvel-host.done";
-    DeleteFileA(done.c_str());
+    std::string base = std::string(temp) + "torvel-host-" + std::to_string(GetCurrentProcessId()) +
+                       "-" + std::to_string(counter++);
+    std::string script = base + ".sh", done = base + ".done";
     std::string text = command + "\ntouch " + ShellQuoted(UnixPath(done)) + "\n";
     HANDLE file = CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
-    WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
-    CloseHandle(file);
+    bool complete = file != INVALID_HANDLE_VALUE &&
+                    WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) &&
+                    written == text.size();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!complete) throw std::runtime_error("host script not written: " + script);
     std::string commandLine = "Z:\\bin\\sh " + UnixPath(script);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        for (int i = 0; i < 6000 && !Exists(done); ++i)
-            Sleep(10);
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        DeleteFileA(script.c_str());
+        throw std::runtime_error("host shell not started for: " + command);
     }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    bool finished = false;
+    for (int i = 0; i < 6000 && !(finished = Exists(done)); ++i)
+        Sleep(10);
     DeleteFileA(done.c_str());
     DeleteFileA(script.c_str());
+    if (!finished) throw std::runtime_error("host shell did not finish within 60 s: " + command);
 }
 
 HKEY OpenProductKey() {
@@ -318,44 +328,87 @@ std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found) {
     return DialogSeen{cls, caption, text};
 }
 
-void PressOk(HWND dialog) {
+bool PressOk(HWND dialog) {
     HWND ok = GetDlgItem(dialog, IDOK);
     if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", nullptr);
     PostMessageA(ok, BM_CLICK, 0, 0);
-    for (int i = 0; i < 500 && IsWindow(dialog) && IsWindowVisible(dialog); ++i)
+    for (int i = 0; i < 500; ++i) {
+        if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return true;
         Sleep(10);
+    }
+    return false;
 }
 
-DialogAnswerer::DialogAnswerer()
-    : thread_([this] {
-          while (!stop_) {
-              HWND dialog = nullptr;
-              if (auto seen = FindDialog(GetCurrentProcessId(), &dialog)) {
-                  {
-                      std::lock_guard lock(mutex_);
-                      seen_.push_back(*seen);
-                  }
-                  PressOk(dialog);
-              }
-              Sleep(5);
-          }
-      }) {}
+namespace {
+
+// The answerer of the thread whose dialogs the hook sees.
+thread_local DialogAnswerer* answerer = nullptr;
+constexpr UINT kStuckAfterMs = 5000;
+
+bool IsDialogClass(HWND wnd) {
+    char cls[64] = "";
+    GetClassNameA(wnd, cls, sizeof cls);
+    return !lstrcmpA(cls, "TMessageForm") || !lstrcmpA(cls, "#32770");
+}
+
+} // namespace
+
+DialogAnswerer::DialogAnswerer(std::function<void(const std::string&)> onStuck)
+    : onStuck_(std::move(onStuck)) {
+    answerer = this;
+    hook_ = SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
+    if (!hook_) onStuck_("the dialog hook could not be installed");
+}
 
 DialogAnswerer::~DialogAnswerer() {
-    stop_ = true;
-    thread_.join();
+    if (hook_) UnhookWindowsHookEx(hook_);
+    for (const auto& [timer, dialog] : watched_)
+        KillTimer(nullptr, timer);
+    answerer = nullptr;
 }
 
-std::vector<std::string> DialogAnswerer::Texts() {
+LRESULT CALLBACK DialogAnswerer::OnCbt(int code, WPARAM wParam, LPARAM lParam) {
+    auto* self = answerer;
+    if (code == HCBT_ACTIVATE && self) self->Answer(reinterpret_cast<HWND>(wParam));
+    return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
+}
+
+// Its controls exist when a dialog is activated: read it and post the click, which its own
+// loop handles once it runs.
+void DialogAnswerer::Answer(HWND dialog) {
+    if (!IsDialogClass(dialog) ||
+        std::find(answered_.begin(), answered_.end(), dialog) != answered_.end())
+        return;
+    answered_.push_back(dialog);
+    char cls[64] = "", caption[256] = "";
+    GetClassNameA(dialog, cls, sizeof cls);
+    GetWindowTextA(dialog, caption, sizeof caption);
+    seen_.push_back({cls, caption, ChildText(dialog)});
+    HWND ok = GetDlgItem(dialog, IDOK);
+    if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", nullptr);
+    PostMessageA(ok, BM_CLICK, 0, 0);
+    watched_.emplace_back(SetTimer(nullptr, 0, kStuckAfterMs, OnWatchdog), dialog);
+}
+
+void CALLBACK DialogAnswerer::OnWatchdog(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    auto* self = answerer;
+    if (!self) return;
+    auto it = std::find_if(self->watched_.begin(), self->watched_.end(),
+                           [&](const auto& watched) { return watched.first == timer; });
+    if (it == self->watched_.end()) return;
+    HWND dialog = it->second;
+    self->watched_.erase(it);
+    if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
+    self->onStuck_("a dialog did not close after its OK: " + ChildText(dialog));
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+}
+
+std::vector<std::string> DialogAnswerer::Texts() const {
     std::vector<std::string> texts;
-    for (const auto& s : Seen())
+    for (const auto& s : seen_)
         texts.push_back(s.text);
     return texts;
-}
-
-std::vector<DialogSeen> DialogAnswerer::Seen() {
-    std::lock_guard lock(mutex_);
-    return seen_;
 }
 
 } // namespace fixture

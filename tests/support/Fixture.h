@@ -3,11 +3,10 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace fixture {
@@ -71,24 +70,31 @@ struct DialogSeen {
 
 // A visible message dialog or error box of a process, with its text.
 std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found = nullptr);
-// Presses the "OK" of a dialog.
-void PressOk(HWND dialog);
+// Presses the "OK" of a dialog; whether the dialog then closed within a few seconds.
+[[nodiscard]] bool PressOk(HWND dialog);
 
-// Answers every dialog of this process with "OK", from its own thread, and keeps what they said.
+// Answers every dialog that this thread shows with "OK", once each, from the dialog's own
+// thread as it is activated, and keeps what they said. A dialog still open seconds after its
+// answer is reported to onStuck and closed.
 class DialogAnswerer {
 public:
-    DialogAnswerer();
+    explicit DialogAnswerer(std::function<void(const std::string&)> onStuck);
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
-    std::vector<std::string> Texts();
-    std::vector<DialogSeen> Seen();
+    std::vector<std::string> Texts() const;
+    std::vector<DialogSeen> Seen() const { return seen_; }
 
 private:
-    std::mutex mutex_;
+    static LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK OnWatchdog(HWND, UINT, UINT_PTR timer, DWORD);
+    void Answer(HWND dialog);
+
+    std::function<void(const std::string&)> onStuck_;
+    HHOOK hook_ = nullptr;
     std::vector<DialogSeen> seen_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    std::vector<HWND> answered_;
+    std::vector<std::pair<UINT_PTR, HWND>> watched_;
 };
 
 } // namespace fixture

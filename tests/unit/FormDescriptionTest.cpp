@@ -93,6 +93,27 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"object A: TA\n  Left = ?\nend",
                       "Fehler in der Formularbeschreibung, Zeile 2: Wert erwartet"}));
 
+// The description is UTF-8; the program's texts are code page 1252, with nothing approximated.
+TEST(FormDescription, TextIsConvertedToCodePage1252ExactlyOrRefused) {
+    struct Case {
+        const char* utf8;
+        const char* ansi; // nullptr: refused
+    };
+    for (const Case& c : {Case{"Stra\xC3\x9F"
+                               "e \xE2\x82\xAC",
+                               "Stra\xDF"
+                               "e \x80"},
+                          Case{"\xC4\x81", nullptr},     // a with macron: no "a"
+                          Case{"\xE2\x88\x92", nullptr}, // minus sign: no "-"
+                          Case{"\xFF", nullptr}}) {      // not UTF-8
+        SCOPED_TRACE(c.utf8);
+        if (c.ansi)
+            EXPECT_EQ(vcl::Utf8ToAnsi(c.utf8), c.ansi);
+        else
+            EXPECT_THROW(vcl::Utf8ToAnsi(c.utf8), vcl::Exception);
+    }
+}
+
 TEST(FormDescription, RefusesDeepNestingInsteadOfOverflowingTheStack) {
     std::string text;
     for (int i = 0; i < 100000; ++i)

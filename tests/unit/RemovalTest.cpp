@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,8 +22,10 @@ using Names = std::vector<std::string>;
 class Removal : public ::testing::Test {
 public:
     void SetUp() override {
+        // Each parameterised case in a folder of its own.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root = fixture::FreshFolder(name.substr(0, name.find('/')));
+        std::replace(name.begin(), name.end(), '/', '-');
+        root = fixture::FreshFolder(name);
         program = root + "\\Programm";
         programs = root + "\\Programs";
         group = programs + "\\Torvel 98";
@@ -74,7 +77,7 @@ public:
     }
 
     fixture::Registry registry;
-    fixture::DialogAnswerer dialogs;
+    fixture::DialogAnswerer dialogs{[](const std::string& what) { ADD_FAILURE() << what; }};
     std::unique_ptr<TUninstallF> form;
     std::string root, program, programs, group;
     std::vector<std::string> outside;

@@ -115,7 +115,8 @@ void MakeFiles(const std::string& folder, int count) {
 void AnswerUntilEnd(const Process& p) {
     while (WaitForSingleObject(p.info.hProcess, 0) == WAIT_TIMEOUT) {
         HWND dialog = nullptr;
-        if (fixture::FindDialog(p.info.dwProcessId, &dialog)) fixture::PressOk(dialog);
+        if (fixture::FindDialog(p.info.dwProcessId, &dialog) && !fixture::PressOk(dialog))
+            std::fprintf(stderr, "a message did not close after its OK\n");
         Sleep(5);
     }
 }

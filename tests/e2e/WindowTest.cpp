@@ -1,6 +1,7 @@
 // The confirmation window, seen and used from outside the program.
 #include "Driver.h"
 #include "support/Fixture.h"
+#include "vcl/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -196,30 +197,26 @@ namespace {
 class ScreenDpi {
 public:
     explicit ScreenDpi(DWORD dpi) {
-        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, &key_, nullptr);
-        RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS)
+            key_.reset(key);
+        RegSetValueExA(key_.get(), "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                        sizeof dpi);
     }
-    ~ScreenDpi() {
-        RegDeleteValueA(key_, "LogPixels");
-        RegCloseKey(key_);
-    }
+    ~ScreenDpi() { RegDeleteValueA(key_.get(), "LogPixels"); }
 
 private:
-    HKEY key_ = nullptr;
+    vcl::UniqueKey key_;
 };
 
 int TextHeight(int fontHeight) {
-    HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontA(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                             "MS Sans Serif");
-    HGDIOBJ old = SelectObject(screen, font);
+    vcl::WindowDC screen(nullptr);
+    vcl::UniqueGdiObject font(CreateFontA(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                                          0, 0, 0, 0, "MS Sans Serif"));
+    vcl::SelectedObject selected(screen.get(), font.get());
     SIZE size{};
-    GetTextExtentPoint32A(screen, "0", 1, &size);
-    SelectObject(screen, old);
-    DeleteObject(font);
-    ReleaseDC(nullptr, screen);
+    GetTextExtentPoint32A(screen.get(), "0", 1, &size);
     return size.cy;
 }
 

@@ -1,5 +1,7 @@
 #include "Fixture.h"
 
+#include "vcl/Handles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
@@ -47,12 +49,15 @@ void RunHostShell(const std::string& command) {
                        "-" + std::to_string(counter++);
     std::string script = base + ".sh", done = base + ".done";
     std::string text = command + "\ntouch " + ShellQuoted(UnixPath(done)) + "\n";
-    HANDLE file = CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    bool complete = file != INVALID_HANDLE_VALUE &&
-                    WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) &&
-                    written == text.size();
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    bool complete = false;
+    {
+        vcl::UniqueFile file(
+            CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        complete = file &&
+                   WriteFile(file.get(), text.data(), DWORD(text.size()), &written, nullptr) &&
+                   written == text.size();
+    }
     if (!complete) throw std::runtime_error("host script not written: " + script);
     std::string commandLine = "Z:\\bin\\sh " + UnixPath(script);
     STARTUPINFOA startup{};
@@ -63,8 +68,7 @@ void RunHostShell(const std::string& command) {
         DeleteFileA(script.c_str());
         throw std::runtime_error("host shell not started for: " + command);
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    vcl::UniqueKernelObject thread(process.hThread), shell(process.hProcess);
     bool finished = false;
     for (int i = 0; i < 6000 && !(finished = Exists(done)); ++i)
         Sleep(10);
@@ -73,23 +77,31 @@ void RunHostShell(const std::string& command) {
     if (!finished) throw std::runtime_error("host shell did not finish within 60 s: " + command);
 }
 
-HKEY OpenProductKey() {
+vcl::UniqueKey CreatedKey(HKEY root, const char* name, REGSAM view) {
     HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS | k32BitView,
-                    nullptr, &key, nullptr);
-    return key;
+    if (RegCreateKeyExA(root, name, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return {};
+    return vcl::UniqueKey(key);
 }
 
-HKEY OpenShellFolders() {
+vcl::UniqueKey OpenedKey(HKEY root, const char* name, REGSAM access) {
     HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                    nullptr);
-    return key;
+    if (RegOpenKeyExA(root, name, 0, access, &key) != ERROR_SUCCESS) return {};
+    return vcl::UniqueKey(key);
 }
 
-void SetValue(HKEY key, const char* name, DWORD type, const void* data, DWORD size) {
-    RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-    RegCloseKey(key);
+vcl::UniqueKey OpenProductKey() {
+    return CreatedKey(HKEY_LOCAL_MACHINE, kProductKey, k32BitView);
+}
+
+vcl::UniqueKey OpenShellFolders() {
+    return CreatedKey(HKEY_CURRENT_USER, kShellFolders, 0);
+}
+
+void SetValue(const vcl::UniqueKey& key, const char* name, DWORD type, const void* data,
+              DWORD size) {
+    RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
 }
 
 std::string ChildText(HWND dialog) {
@@ -152,22 +164,21 @@ void MakeFolder(const std::string& path) {
 }
 
 void MakeFile(const std::string& path, const std::string& content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    vcl::UniqueFile file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
-    WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr);
-    CloseHandle(file);
+    if (file) WriteFile(file.get(), content.data(), DWORD(content.size()), &written, nullptr);
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    vcl::UniqueFind find(FindFirstFileA((folder + "\\*.*").c_str(), &data));
+    if (!find) return names;
     do {
         std::string name = data.cFileName;
         if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
+    } while (FindNextFileA(find.get(), &data));
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return lstrcmpiA(a.c_str(), b.c_str()) < 0;
     });
@@ -175,32 +186,29 @@ std::vector<std::string> Entries(const std::string& folder) {
 }
 
 Registry::Registry() {
-    HKEY key = nullptr;
-    hadShellFolders_ =
-        RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    vcl::UniqueKey key = OpenedKey(HKEY_CURRENT_USER, kShellFolders, KEY_READ);
+    hadShellFolders_ = bool(key);
     if (!hadShellFolders_) return;
     for (DWORD i = 0;; ++i) {
         char name[16384];
         DWORD nameLength = sizeof name, type = 0, size = 0;
-        if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, nullptr, &size) !=
+        if (RegEnumValueA(key.get(), i, name, &nameLength, nullptr, &type, nullptr, &size) !=
             ERROR_SUCCESS)
             break;
         Value value{name, type, std::vector<BYTE>(size)};
         nameLength = sizeof name;
-        RegEnumValueA(key, i, name, &nameLength, nullptr, &type, value.data.data(), &size);
+        RegEnumValueA(key.get(), i, name, &nameLength, nullptr, &type, value.data.data(), &size);
         shellFolders_.push_back(std::move(value));
     }
-    RegCloseKey(key);
 }
 
 Registry::~Registry() {
     RemoveProductKey();
     RemoveShellFoldersKey();
     if (!hadShellFolders_) return;
-    HKEY key = OpenShellFolders();
+    vcl::UniqueKey key = OpenShellFolders();
     for (const auto& v : shellFolders_)
-        RegSetValueExA(key, v.name.c_str(), 0, v.type, v.data.data(), DWORD(v.data.size()));
-    RegCloseKey(key);
+        SetValue(key, v.name.c_str(), v.type, v.data.data(), DWORD(v.data.size()));
 }
 
 void Registry::SetProgramPath(const std::string& path) {
@@ -216,17 +224,11 @@ void Registry::RemoveProductKey() {
 }
 
 void Registry::RemoveProgramValue() {
-    HKEY key = OpenProductKey();
-    RegDeleteValueA(key, "Pfad");
-    RegCloseKey(key);
+    RegDeleteValueA(OpenProductKey().get(), "Pfad");
 }
 
 bool Registry::ProductKeyExists() {
-    HKEY key = nullptr;
-    bool exists = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | k32BitView, &key) ==
-                  ERROR_SUCCESS;
-    if (exists) RegCloseKey(key);
-    return exists;
+    return bool(OpenedKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_READ | k32BitView));
 }
 
 void Registry::SetPrograms(const std::string& path) {
@@ -242,11 +244,7 @@ void Registry::RemoveShellFoldersKey() {
 }
 
 bool Registry::ShellFoldersKeyExists() {
-    HKEY key = nullptr;
-    bool exists =
-        RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_READ, &key) == ERROR_SUCCESS;
-    if (exists) RegCloseKey(key);
-    return exists;
+    return bool(OpenedKey(HKEY_CURRENT_USER, kShellFolders, KEY_READ));
 }
 
 namespace {
@@ -302,16 +300,16 @@ void ForgetPendingDeletions(const std::string& containing) {
             continue;
         kept += renames[i] + L'\0' + renames[i + 1] + L'\0';
     }
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &raw) != ERROR_SUCCESS)
         return;
+    vcl::UniqueKey key(raw);
     if (kept.empty())
-        RegDeleteValueW(key, kPendingRenames);
+        RegDeleteValueW(key.get(), kPendingRenames);
     else
-        RegSetValueExW(key, kPendingRenames, 0, REG_MULTI_SZ,
+        RegSetValueExW(key.get(), kPendingRenames, 0, REG_MULTI_SZ,
                        reinterpret_cast<const BYTE*>(kept.c_str()),
                        DWORD((kept.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
 }
 
 std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found) {

@@ -15,12 +15,13 @@ protected:
     void SetUp() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
     void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
     void Store(DWORD type, const std::string& bytes) {
-        HKEY key;
-        RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
-                        nullptr, &key, nullptr);
-        RegSetValueExA(key, "V", 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0,
+                                  KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &raw, nullptr),
+                  ERROR_SUCCESS);
+        vcl::UniqueKey key(raw);
+        RegSetValueExA(key.get(), "V", 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                        DWORD(bytes.size()));
-        RegCloseKey(key);
     }
     std::string Read() {
         vcl::TRegistry registry;

@@ -82,9 +82,10 @@ std::string TLabel::AccessibleName() const {
     if (!showAccelChar_) return Caption();
     std::string name;
     const std::string& caption = Caption();
+    // A final "&" marks nothing and is drawn as it is.
     for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&') ++i;
-        if (i < caption.size()) name += caption[i];
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        name += caption[i];
     }
     return name;
 }

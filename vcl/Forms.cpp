@@ -361,8 +361,7 @@ bool TForm::DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool TForm::AcceptsDefaultAction(const TControl& control) const {
     return !control.DefaultActionName().empty() && control.Visible() && control.Enabled() &&
-           !control.IsWindowed() && IsWindowVisible(handle_.get()) &&
-           IsWindowEnabled(handle_.get()) && !inDefaultAction_;
+           IsWindowVisible(handle_.get()) && IsWindowEnabled(handle_.get()) && !inDefaultAction_;
 }
 
 bool TForm::RequestDefaultAction(TControl& control) {

@@ -2,6 +2,8 @@
 
 #include "Forms.h"
 
+#include <oleacc.h>
+
 namespace vcl {
 
 namespace {
@@ -79,6 +81,10 @@ void TSpeedButton::DrawGlyph(HDC dc, int x, int y) const {
     SelectedObject selected(source.get(), glyph_.get());
     GdiTransparentBlt(dc, x, y, width, glyphSize_.cy, source.get(), index * width, 0, width,
                       glyphSize_.cy, transparentColor_);
+}
+
+long TSpeedButton::AccessibleRole() const {
+    return ROLE_SYSTEM_PUSHBUTTON;
 }
 
 void TSpeedButton::Paint(TCanvas& canvas) {

@@ -19,6 +19,8 @@ public:
     void SetLayout(TButtonLayout layout);
     bool Down() const { return down_; }
 
+    long AccessibleRole() const override;
+    std::string DefaultActionName() const override { return "Drücken"; }
     void Paint(TCanvas& canvas) override;
     void DefineProperties(PropertyTable& table) override;
     void WMMouseMove(WPARAM keys, int x, int y) override;

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "Accessible.h"
 #include "Forms.h"
 
 #include <utility>
@@ -156,6 +157,7 @@ void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     VisibleChanged();
+    NotifyAccessible(visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
 }
 
 void TControl::VisibleChanged() {
@@ -167,13 +169,23 @@ void TControl::VisibleChanged() {
 }
 
 void TControl::SetEnabled(bool enabled) {
-    Change(enabled_, enabled);
+    if (Change(enabled_, enabled)) NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 void TControl::SetCaption(const std::string& caption) {
     if (caption == caption_) return;
     caption_ = caption;
     CaptionChanged();
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
+long TControl::AccessibleRole() const {
+    return ROLE_SYSTEM_CLIENT;
+}
+
+void TControl::NotifyAccessible(DWORD event) const {
+    if (IsWindowed() || !parent_.HandleAllocated()) return;
+    NotifyWinEvent(event, parent_.Handle(), OBJID_CLIENT, AccessibleChildId(*this));
 }
 
 void TControl::SetColor(TColor color) {

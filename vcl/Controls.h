@@ -81,6 +81,12 @@ public:
     bool ParentFont() const { return parentFont_; }
     void SetParentFont(bool parentFont);
 
+    // What assistive technology is told of a windowless control: its text as drawn, its role
+    // (ROLE_SYSTEM_...) and the name of its default action, the click; empty for none.
+    virtual std::string AccessibleName() const { return caption_; }
+    virtual long AccessibleRole() const;
+    virtual std::string DefaultActionName() const { return {}; }
+
     // Windowless controls draw here, with the origin at their top-left and clipped to their bounds.
     virtual void Paint(TCanvas&) {}
     virtual bool IsWindowed() const { return false; }
@@ -117,6 +123,9 @@ protected:
     virtual void VisibleChanged();
     virtual void FontChangedHook() { Invalidate(); }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    // Tells assistive technology of a change (EVENT_OBJECT_...) to a windowless control; windows
+    // announce their own.
+    void NotifyAccessible(DWORD event) const;
 
 private:
     TForm& parent_;

@@ -10,6 +10,14 @@ constexpr const char* kDialogClass = "TMessageForm";
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | DS_MODALFRAME;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 
+// A click sent from another thread or process (screen readers, automation tools) is handled
+// inside GetMessage, which then waits on for a posted message: the posted one lets the modal
+// loop see the flag at once.
+void EndModal(HWND wnd, bool& closed) {
+    closed = true;
+    PostMessageA(wnd, WM_NULL, 0, 0);
+}
+
 LRESULT CALLBACK DialogProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* closed = reinterpret_cast<bool*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
     switch (message) {
@@ -21,10 +29,10 @@ LRESULT CALLBACK DialogProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam
     case DM_GETDEFID:
         return MAKELRESULT(IDOK, DC_HASDEFID);
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) *closed = true;
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndModal(wnd, *closed);
         return 0;
     case WM_CLOSE:
-        *closed = true;
+        EndModal(wnd, *closed);
         return 0;
     case WM_CTLCOLORSTATIC:
         SetBkColor(HDC(wParam), GetSysColor(COLOR_BTNFACE));

@@ -14,6 +14,9 @@ namespace vcl {
 
 namespace {
 
+// Posted by RequestDefaultAction; wParam is the control's index in the form.
+constexpr UINT CM_DEFAULTACTION = WM_USER + 0x100;
+
 template <class T> std::unique_ptr<TControl> Make(TForm& form) {
     return std::make_unique<T>(form);
 }
@@ -70,6 +73,7 @@ std::string ReadResourceText(const std::string& name) {
 TForm::TForm(std::string windowClass) : windowClass_(std::move(windowClass)) {}
 
 TForm::~TForm() {
+    DetachAccessible();
     if (handle_) SetWindowLongPtrA(handle_.get(), GWLP_USERDATA, 0);
     controls_.clear();
     handle_.reset();
@@ -355,8 +359,54 @@ bool TForm::DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
+bool TForm::AcceptsDefaultAction(const TControl& control) const {
+    return !control.DefaultActionName().empty() && control.Visible() && control.Enabled() &&
+           IsWindowVisible(handle_.get()) && IsWindowEnabled(handle_.get()) && !inDefaultAction_;
+}
+
+bool TForm::RequestDefaultAction(TControl& control) {
+    auto found = std::find_if(controls_.begin(), controls_.end(),
+                              [&](const auto& c) { return c.get() == &control; });
+    if (found == controls_.end() || !AcceptsDefaultAction(control)) return false;
+    return PostMessageA(handle_.get(), CM_DEFAULTACTION, WPARAM(found - controls_.begin()), 0);
+}
+
+// Asked again when the message arrives: a dialog may have disabled the window meanwhile, or a
+// click run from here may still be going on in its message loop.
+void TForm::PerformDefaultAction(size_t index) {
+    if (index >= controls_.size() || !AcceptsDefaultAction(*controls_[index])) return;
+    inDefaultAction_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{inDefaultAction_};
+    controls_[index]->Click();
+}
+
+LRESULT TForm::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
+    // The object id is a LONG; 64-bit code gets it zero-extended.
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT)
+        return DefWindowProcA(handle_.get(), WM_GETOBJECT, wParam, lParam);
+    if (!accessible_) accessible_ = TFormAccessible::Create(*this);
+    return accessible_->Answer(wParam);
+}
+
+void TForm::DetachAccessible() {
+    if (!accessible_) return;
+    accessible_->Detach();
+    accessible_.reset();
+}
+
 LRESULT TForm::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_GETOBJECT:
+        return AnswerGetObject(wParam, lParam);
+    case CM_DEFAULTACTION:
+        PerformDefaultAction(wParam);
+        return 0;
+    case WM_DESTROY:
+        DetachAccessible();
+        break;
     case WM_ERASEBKGND: {
         RECT r;
         GetClientRect(wnd, &r);
@@ -445,9 +495,14 @@ std::string WithFullStop(std::string message) {
 TApplication::~TApplication() {
     forms_.clear();
     handle_.reset();
+    if (comInitialized_) CoUninitialize();
 }
 
 void TApplication::Initialize() {
+    // Without COM in this thread Wine answers accessibility clients until the first window goes,
+    // and then fails in its own implicit COM teardown.
+    if (!comInitialized_)
+        comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&icc);
     char path[MAX_PATH * 4];

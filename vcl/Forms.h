@@ -1,6 +1,7 @@
 // Forms built from their text description, and the application object that owns them.
 #pragma once
 
+#include "Accessible.h"
 #include "Controls.h"
 #include "FormDescription.h"
 
@@ -64,6 +65,11 @@ public:
     // Scales the client size, the controls and their own fonts by multiplier / divisor.
     void ScaleBy(int multiplier, int divisor);
 
+    // Clicks a windowless control for assistive technology as the mouse does: later, from the
+    // message loop, while the control is visible and enabled, the window takes input and no
+    // click of this kind is under way. False when the click is refused at once.
+    bool RequestDefaultAction(TControl& control);
+
     LRESULT WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
@@ -75,6 +81,10 @@ private:
     DWORD WindowStyle() const;
     void PlaceAtFirstShowing();
     bool DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam);
+    bool AcceptsDefaultAction(const TControl& control) const;
+    void PerformDefaultAction(size_t index);
+    LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);
+    void DetachAccessible();
 
     std::string windowClass_;
     std::vector<std::unique_ptr<TControl>> controls_;
@@ -90,6 +100,9 @@ private:
     int pixelsPerInch_ = 96;
     int textHeight_ = 13;
     bool shown_ = false;
+    // Made at the first request of a client, given up when the window goes.
+    ComPtr<TFormAccessible> accessible_;
+    bool inDefaultAction_ = false;
 };
 
 // Disables every enabled, visible top-level window of the thread but one, and enables them
@@ -119,7 +132,8 @@ public:
     TApplication& operator=(const TApplication&) = delete;
     ~TApplication();
 
-    // Registers the window classes, takes the title and makes the hidden application window.
+    // Starts COM for the thread (assistive technology reaches the forms through it), registers
+    // the window classes, takes the title and makes the hidden application window.
     void Initialize();
     // Creates a form; the first one becomes the main form. The reference is set once the form
     // exists and stays null when its construction fails.
@@ -146,6 +160,7 @@ private:
     std::string title_;
     UniqueWindow handle_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    bool comInitialized_ = false;
 };
 
 // The one application object of the process.

@@ -2,6 +2,8 @@
 
 #include "Forms.h"
 
+#include <oleacc.h>
+
 namespace vcl {
 
 namespace {
@@ -74,6 +76,22 @@ void TLabel::AdjustBounds() {
     DrawTextA(screen.get(), text.c_str(), int(text.size()), &r, flags);
     int left = alignment_ == TAlignment::RightJustify ? Left() + Width() - r.right : Left();
     SetBounds(left, Top(), r.right, r.bottom);
+}
+
+std::string TLabel::AccessibleName() const {
+    if (!showAccelChar_) return Caption();
+    std::string name;
+    const std::string& caption = Caption();
+    // A final "&" marks nothing and is drawn as it is.
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        name += caption[i];
+    }
+    return name;
+}
+
+long TLabel::AccessibleRole() const {
+    return ROLE_SYSTEM_STATICTEXT;
 }
 
 void TLabel::Paint(TCanvas& canvas) {

@@ -23,6 +23,9 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
 
+    // The caption without the "&" marks that DrawText turns into underlines.
+    std::string AccessibleName() const override;
+    long AccessibleRole() const override;
     void Paint(TCanvas& canvas) override;
     void Loaded() override { AdjustBounds(); }
     void DefineProperties(PropertyTable& table) override;

@@ -106,6 +106,22 @@ TEST_F(Run, ADriveRootAsProgramFolderDeletesNothing) {
     DeleteFileA(sentinel.c_str());
 }
 
+// Screen readers and automation tools press "OK" with a click message sent from their own
+// process (as PressOk does); each dialog must end on it and the run go on without any input.
+TEST_F(Run, EveryMessageIsAnsweredByASentClickAlone) {
+    const DWORD number = 42;
+    fixture::Registry::SetProgramValue(REG_DWORD, &number, sizeof number);
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    Click(form, kJa.x, kJa.y);
+    EXPECT_EQ(AnswerDialogsUntilExit(p),
+              (std::vector<std::string>{"Registry Fehler! 092",
+                                        "Verzeichnis konnte nicht gelöscht werden! 095",
+                                        "Torvel 98 wurde erfolgreich deinstalliert!"}));
+    EXPECT_EQ(p.WaitForExit(), 0u);
+}
+
 TEST_F(Run, NeinTouchesNothing) {
     Program p;
     HWND form = p.Form();

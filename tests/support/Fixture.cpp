@@ -329,7 +329,8 @@ std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found) {
 bool PressOk(HWND dialog) {
     HWND ok = GetDlgItem(dialog, IDOK);
     if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", nullptr);
-    PostMessageA(ok, BM_CLICK, 0, 0);
+    DWORD_PTR result;
+    SendMessageTimeoutA(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &result);
     for (int i = 0; i < 500; ++i) {
         if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return true;
         Sleep(10);

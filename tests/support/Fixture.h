@@ -70,7 +70,8 @@ struct DialogSeen {
 
 // A visible message dialog or error box of a process, with its text.
 std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found = nullptr);
-// Presses the "OK" of a dialog; whether the dialog then closed within a few seconds.
+// Presses the "OK" of a dialog as screen readers and automation tools do, with a click message
+// sent from outside its thread; whether the dialog then closed within a few seconds.
 [[nodiscard]] bool PressOk(HWND dialog);
 
 // Answers every dialog that this thread shows with "OK", once each, from the dialog's own

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 struct LayoutCase {
@@ -73,3 +74,54 @@ TEST(ShowMessage, IsAModalDialogWithReadableTextAndADefaultOk) {
     EXPECT_GT(client.right, 100);
     DestroyWindow(other);
 }
+
+struct EndingCase {
+    const char* name;
+    bool toOk; // to the "OK" button, else to the dialog
+    UINT message;
+    WPARAM wParam;
+    bool sent; // sent as assistive technology does, else posted as the keyboard does
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DialogEnding : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(DialogEnding, EndsAtOnceWhenAnsweredFromAnotherThread) {
+    vcl::Application().Initialize();
+    const EndingCase& c = GetParam();
+    std::atomic<bool> returned = false, ended = false;
+    std::thread user([&] {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 500 && !(dialog = FindWindowA("TMessageForm", nullptr)); ++i)
+            Sleep(10);
+        if (!dialog) return;
+        // Once shown and painted the dialog waits in its loop for input.
+        Sleep(300);
+        HWND target = c.toOk ? GetDlgItem(dialog, IDOK) : dialog;
+        DWORD_PTR result;
+        if (c.sent)
+            SendMessageTimeoutA(target, c.message, c.wParam, 0, SMTO_NORMAL, 5000, &result);
+        else
+            PostMessageA(target, c.message, c.wParam, 1);
+        for (int i = 0; i < 200 && !returned; ++i)
+            Sleep(10);
+        ended = returned.load();
+        // Lets a dialog that missed the answer see a message and look at its flag again.
+        if (!ended) PostMessageA(dialog, WM_NULL, 0, 0);
+    });
+    vcl::ShowMessage("Registry Fehler! 092");
+    returned = true;
+    user.join();
+    EXPECT_TRUE(ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowMessage, DialogEnding,
+                         ::testing::Values(EndingCase{"SentClick", true, BM_CLICK, 0, true},
+                                           EndingCase{"SentClose", false, WM_CLOSE, 0, true},
+                                           EndingCase{"SentCloseBox", false, WM_SYSCOMMAND,
+                                                      SC_CLOSE, true},
+                                           EndingCase{"Enter", true, WM_KEYDOWN, VK_RETURN, false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -5,16 +5,7 @@
 #include <windows.h>
 
 #include <cstdarg>
-#include <cstdlib>
 #include <stdio.h>
-
-// A GUI program has nowhere to print the run-time's verbose report of an uncaught exception, and
-// its demangler would take a third of the program's size: end at once instead.
-namespace __gnu_cxx {
-void __verbose_terminate_handler() {
-    std::abort();
-}
-} // namespace __gnu_cxx
 
 namespace vcl {
 

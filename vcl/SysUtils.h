@@ -2,15 +2,22 @@
 // in German and in code page 1252, as the user sees it.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vcl {
 
-class Exception : public std::runtime_error {
+// Not a std::runtime_error: that one keeps its text in the library's older reference-counted
+// string, which would bring a second string implementation into the program.
+class Exception : public std::exception {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
 };
 
 // An input/output error that carries the system's error code.

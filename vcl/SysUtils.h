@@ -49,8 +49,9 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // UTF-8 text in code page 1252; raises Exception for text that is not UTF-8 or has no 1252 form.
 std::string Utf8ToAnsi(std::string_view utf8);
 
-// The path of an existing file or folder with every link on the way resolved, as the file system
-// names it ("C:\\A\\b.txt"); empty when it cannot be opened.
+// The name the system gives an existing file or folder, with every link on the way resolved; in
+// the form of the system's object names ("\??\C:\A" or "\Device\HarddiskVolume2\A"), to be
+// handed to DeleteFileInside. Empty when it cannot be opened.
 std::string ResolvedPath(const std::string& path);
 
 // Deletes the file at path only if it is the entry called name directly in the folder whose

@@ -4,8 +4,6 @@
 #include "Controls.h"
 #include "FormDescription.h"
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +15,7 @@ enum class TPosition { Designed, ScreenCenter };
 
 class TForm : public TComponent {
 public:
-    using ControlFactory = std::function<std::unique_ptr<TControl>(TForm&)>;
+    using ControlFactory = std::unique_ptr<TControl> (*)(TForm&);
 
     // windowClass names the form's window class and its description resource.
     explicit TForm(std::string windowClass);
@@ -32,8 +30,10 @@ public:
     void LoadFromResource();
     // Reads a description (code page 1252 text) and creates the window.
     void LoadFromDescription(const ObjectDescription& description);
+#ifdef VCL_DESIGN_INFO
     // The form and its controls as a description, leaving out declared defaults.
     ObjectDescription Describe();
+#endif
 
     // The handler a description names in an event property; raises EReadError when unknown.
     virtual TEventBinding FindMethod(const std::string& name);
@@ -42,17 +42,33 @@ public:
         if (auto* control = dynamic_cast<T*>(FindControlByName(name))) return *control;
         throw EReadError(Format("Komponente %s fehlt", name.c_str()));
     }
-    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+    const std::vector<std::unique_ptr<TControl>>& Controls() const {
+        return controls_;
+    }
     // The visible, enabled windowless control at a client point; the last in the list wins.
     TControl* ControlAtPos(POINT p) const;
 
-    bool HandleAllocated() const { return static_cast<bool>(handle_); }
-    HWND Handle() const { return handle_.get(); }
-    const std::string& Caption() const { return caption_; }
-    int ClientWidth() const { return clientWidth_; }
-    int ClientHeight() const { return clientHeight_; }
-    TColor Color() const { return color_; }
-    const TFont& Font() const { return font_; }
+    bool HandleAllocated() const {
+        return static_cast<bool>(handle_);
+    }
+    HWND Handle() const {
+        return handle_.get();
+    }
+    const std::string& Caption() const {
+        return caption_;
+    }
+    int ClientWidth() const {
+        return clientWidth_;
+    }
+    int ClientHeight() const {
+        return clientHeight_;
+    }
+    TColor Color() const {
+        return color_;
+    }
+    const TFont& Font() const {
+        return font_;
+    }
 
     // Shows the form; the first showing places it by its Position.
     void Show(int showCommand = SW_SHOWNORMAL);

@@ -30,10 +30,6 @@ public:
     void LoadFromResource();
     // Reads a description (code page 1252 text) and creates the window.
     void LoadFromDescription(const ObjectDescription& description);
-#ifdef VCL_DESIGN_INFO
-    // The form and its controls as a description, leaving out declared defaults.
-    ObjectDescription Describe();
-#endif
 
     // The handler a description names in an event property; raises EReadError when unknown.
     virtual TEventBinding FindMethod(const std::string& name);
@@ -42,33 +38,17 @@ public:
         if (auto* control = dynamic_cast<T*>(FindControlByName(name))) return *control;
         throw EReadError(Format("Komponente %s fehlt", name.c_str()));
     }
-    const std::vector<std::unique_ptr<TControl>>& Controls() const {
-        return controls_;
-    }
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
     // The visible, enabled windowless control at a client point; the last in the list wins.
     TControl* ControlAtPos(POINT p) const;
 
-    bool HandleAllocated() const {
-        return static_cast<bool>(handle_);
-    }
-    HWND Handle() const {
-        return handle_.get();
-    }
-    const std::string& Caption() const {
-        return caption_;
-    }
-    int ClientWidth() const {
-        return clientWidth_;
-    }
-    int ClientHeight() const {
-        return clientHeight_;
-    }
-    TColor Color() const {
-        return color_;
-    }
-    const TFont& Font() const {
-        return font_;
-    }
+    bool HandleAllocated() const { return static_cast<bool>(handle_); }
+    HWND Handle() const { return handle_.get(); }
+    const std::string& Caption() const { return caption_; }
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+    TColor Color() const { return color_; }
+    const TFont& Font() const { return font_; }
 
     // Shows the form; the first showing places it by its Position.
     void Show(int showCommand = SW_SHOWNORMAL);
@@ -81,6 +61,11 @@ public:
     void ScaleBy(int multiplier, int divisor);
 
     LRESULT WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+#ifdef VCL_DESIGN_INFO
+    // The form and its controls as a description, leaving out declared defaults.
+    ObjectDescription Describe();
+#endif
 
 private:
     TControl* FindControlByName(const std::string& name) const;

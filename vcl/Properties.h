@@ -71,6 +71,9 @@ struct PropertyInfo {
 
 class PropertyTable {
 public:
+    const PropertyInfo* Find(const std::string& name) const;
+    const std::vector<PropertyInfo>& All() const { return properties_; }
+
     // get reads the value back; declaredDefault and stored are callables as PropertyInfo has
     // them. The product's builds keep only the setter.
     template <class Set, class Get, class Default = std::nullptr_t, class Stored = std::nullptr_t>
@@ -85,10 +88,6 @@ public:
         if constexpr (!std::is_null_pointer_v<Default>) info.declaredDefault = declaredDefault;
         if constexpr (!std::is_null_pointer_v<Stored>) info.stored = stored;
 #endif
-    }
-    const PropertyInfo* Find(const std::string& name) const;
-    const std::vector<PropertyInfo>& All() const {
-        return properties_;
     }
 
 private:

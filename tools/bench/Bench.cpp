@@ -72,11 +72,13 @@ BOOL CALLBACK MatchWindow(HWND wnd, LPARAM lParam) {
 }
 
 HWND WaitForWindow(DWORD processId, const char* className) {
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         WindowSearch search{processId, className, nullptr};
         EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
-        Sleep(0);
+        // A pause between looks: polling without one floods the one wineserver that the
+        // measured program needs for each file it opens, and the peer runs without a poller.
+        Sleep(1);
     }
     return nullptr;
 }

@@ -133,17 +133,23 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 std::string ResolvedPath(const std::string& path) {
     UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file ? Narrowed(FinalPathWide(file.get())) : std::string();
+}
+
+std::string ObjectPath(const std::string& path) {
+    UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file ? ObjectName(file.get()) : std::string();
 }
 
-bool DeleteFileInside(const std::string& resolvedFolder, const std::string& path,
+bool DeleteFileInside(const std::string& folderObject, const std::string& path,
                       const std::string& name) {
     // Opened for deletion as DeleteFile would, but not deleted before the check: a link's own name
     // (Windows) or its target (Wine) must resolve to the entry itself.
     UniqueFile file(CreateFileA(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file || resolvedFolder.empty()) return false;
-    std::string expected = resolvedFolder + (resolvedFolder.back() == '\\' ? "" : "\\") + name;
+    if (!file || folderObject.empty()) return false;
+    std::string expected = folderObject + (folderObject.back() == '\\' ? "" : "\\") + name;
     if (lstrcmpiA(ObjectName(file.get()).c_str(), expected.c_str()) != 0) return false;
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,

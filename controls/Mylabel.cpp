@@ -24,8 +24,10 @@ TmyLabel3d::TmyLabel3d(vcl::TForm& owner)
 }
 
 void TmyLabel3d::Register() {
-    vcl::TForm::RegisterControlClass(
-        "TmyLabel3d", [](vcl::TForm& form) { return std::make_unique<TmyLabel3d>(form); });
+    vcl::TForm::RegisterControlClass("TmyLabel3d",
+                                     [](vcl::TForm& form) -> std::unique_ptr<vcl::TControl> {
+                                         return std::make_unique<TmyLabel3d>(form);
+                                     });
 }
 
 void TmyLabel3d::SetAStyle3D(T3DEffect value) {
@@ -110,33 +112,43 @@ void TmyLabel3d::WMMouseMove(WPARAM keys, int x, int y) {
 void TmyLabel3d::DefineProperties(vcl::PropertyTable& t) {
     using vcl::PropertyValue;
     TLabel::DefineProperties(t);
-    t.Add({"AStyle3D", [this] { return vcl::EnumValue(kStyles, FStyle3D); },
-           [this](const PropertyValue& v) { SetAStyle3D(vcl::ReadEnum(kStyles, v, "AStyle3D")); },
-           vcl::EnumValue(kStyles, Normal3d)});
-    t.Add({"AShadeRightBottom", [this] { return vcl::ColorValue(FShadeRightBottom); },
-           [this](const PropertyValue& v) {
-               SetAShadeRightBottom(vcl::ReadColor(v, "AShadeRightBottom"));
-           },
-           vcl::ColorValue(0x808080)});
-    t.Add({"AShadeLeftTop", [this] { return vcl::ColorValue(FShadeLeftTop); },
-           [this](const PropertyValue& v) { SetAShadeLeftTop(vcl::ReadColor(v, "AShadeLeftTop")); },
-           vcl::ColorValue(0xFFFFFF)});
-    t.Add({"AHShadeOffSet", [this] { return PropertyValue(FHShadeOffSet); },
-           [this](const PropertyValue& v) {
-               SetAHShadeOffSet(int(vcl::AsInteger(v, "AHShadeOffSet")));
-           },
-           PropertyValue(5)});
-    t.Add({"AVShadeOffSet", [this] { return PropertyValue(FVShadeOffSet); },
-           [this](const PropertyValue& v) {
-               SetAVShadeOffSet(int(vcl::AsInteger(v, "AVShadeOffSet")));
-           },
-           PropertyValue(-5)});
-    t.Add({"AShadeLTSet", [this] { return vcl::BooleanValue(FShadeLTSet); },
-           [this](const PropertyValue& v) { SetAShadeLTSet(vcl::AsBoolean(v, "AShadeLTSet")); },
-           vcl::BooleanValue(true)});
-    t.Add({"OnMouseOut", [this] { return vcl::EventValue(FOnMouseOut); },
-           [this](const PropertyValue& v) {
-               FOnMouseOut = Parent().FindMethod(vcl::AsIdent(v, "OnMouseOut"));
-           },
-           vcl::EventValue({})});
+    t.Add(
+        "AStyle3D",
+        [this](const PropertyValue& v) { SetAStyle3D(vcl::ReadEnum(kStyles, v, "AStyle3D")); },
+        [this] { return vcl::EnumValue(kStyles, FStyle3D); },
+        [] { return vcl::EnumValue(kStyles, Normal3d); });
+    t.Add(
+        "AShadeRightBottom",
+        [this](const PropertyValue& v) {
+            SetAShadeRightBottom(vcl::ReadColor(v, "AShadeRightBottom"));
+        },
+        [this] { return vcl::ColorValue(FShadeRightBottom); },
+        [] { return vcl::ColorValue(0x808080); });
+    t.Add(
+        "AShadeLeftTop",
+        [this](const PropertyValue& v) { SetAShadeLeftTop(vcl::ReadColor(v, "AShadeLeftTop")); },
+        [this] { return vcl::ColorValue(FShadeLeftTop); },
+        [] { return vcl::ColorValue(0xFFFFFF); });
+    t.Add(
+        "AHShadeOffSet",
+        [this](const PropertyValue& v) {
+            SetAHShadeOffSet(int(vcl::AsInteger(v, "AHShadeOffSet")));
+        },
+        [this] { return PropertyValue(FHShadeOffSet); }, [] { return PropertyValue(5); });
+    t.Add(
+        "AVShadeOffSet",
+        [this](const PropertyValue& v) {
+            SetAVShadeOffSet(int(vcl::AsInteger(v, "AVShadeOffSet")));
+        },
+        [this] { return PropertyValue(FVShadeOffSet); }, [] { return PropertyValue(-5); });
+    t.Add(
+        "AShadeLTSet",
+        [this](const PropertyValue& v) { SetAShadeLTSet(vcl::AsBoolean(v, "AShadeLTSet")); },
+        [this] { return vcl::BooleanValue(FShadeLTSet); }, [] { return vcl::BooleanValue(true); });
+    t.Add(
+        "OnMouseOut",
+        [this](const PropertyValue& v) {
+            FOnMouseOut = Parent().FindMethod(vcl::AsIdent(v, "OnMouseOut"));
+        },
+        [this] { return vcl::EventValue(FOnMouseOut); }, [] { return vcl::EventValue({}); });
 }

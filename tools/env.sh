@@ -5,6 +5,16 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
+# A Windows path as a host path. winepath's output goes through a file: a Wine program given a
+# pipe passes it on to wineserver and its services, which would hold the command substitution open.
+unix_path() {
+    local out
+    out=$(mktemp)
+    winepath -u "$1" >"$out" 2>/dev/null
+    cat "$out"
+    rm -f "$out"
+}
+
 # Starts a private Xvfb on a free display and exports DISPLAY; stop_xvfb ends it.
 start_xvfb() {
     local n=90

@@ -34,12 +34,13 @@ std::string ReadRegistryPath(HKEY root, const char* key, bool create, const char
 void DeleteListedEntries(const std::string& folder) {
     UninstallF->FileListBox1->ApplyFilePath(folder);
     std::string resolved = vcl::ResolvedPath(folder);
+    std::string object = vcl::ObjectPath(folder);
     for (int i = 0; i <= kLastEntry; ++i) {
         std::string entry = UninstallF->FileListBox1->Items(i);
         if (entry.find('?') != std::string::npos)
             vcl::DeleteListedFileByWideName(folder, resolved, entry);
         else
-            vcl::DeleteFileInside(resolved, folder + "\\" + entry, entry);
+            vcl::DeleteFileInside(object, folder + "\\" + entry, entry);
         UninstallF->PB1->StepBy(1);
     }
 }

@@ -126,14 +126,17 @@ void TSpeedButton::Paint(TCanvas& canvas) {
 
 void TSpeedButton::DefineProperties(PropertyTable& t) {
     TControl::DefineProperties(t);
-    t.Add({"Glyph", [this] { return PropertyValue(glyphName_); },
-           [this](const PropertyValue& v) { SetGlyph(AsString(v, "Glyph")); }, PropertyValue("")});
-    t.Add({"Layout", [this] { return EnumValue(kLayouts, layout_); },
-           [this](const PropertyValue& v) { SetLayout(ReadEnum(kLayouts, v, "Layout")); },
-           EnumValue(kLayouts, TButtonLayout::GlyphLeft)});
-    t.Add({"NumGlyphs", [this] { return PropertyValue(numGlyphs_); },
-           [this](const PropertyValue& v) { SetNumGlyphs(int(AsInteger(v, "NumGlyphs"))); },
-           PropertyValue(1)});
+    t.Add(
+        "Glyph", [this](const PropertyValue& v) { SetGlyph(AsString(v, "Glyph")); },
+        [this] { return PropertyValue(glyphName_); }, [] { return PropertyValue(""); });
+    t.Add(
+        "Layout", [this](const PropertyValue& v) { SetLayout(ReadEnum(kLayouts, v, "Layout")); },
+        [this] { return EnumValue(kLayouts, layout_); },
+        [] { return EnumValue(kLayouts, TButtonLayout::GlyphLeft); });
+    t.Add(
+        "NumGlyphs",
+        [this](const PropertyValue& v) { SetNumGlyphs(int(AsInteger(v, "NumGlyphs"))); },
+        [this] { return PropertyValue(numGlyphs_); }, [] { return PropertyValue(1); });
 }
 
 } // namespace vcl

@@ -34,17 +34,18 @@ void TProgressBar::StepIt() {
 
 void TProgressBar::DefineProperties(PropertyTable& t) {
     TWinControl::DefineProperties(t);
-    t.Add({"Min", [this] { return PropertyValue(min_); },
-           [this](const PropertyValue& v) { min_ = int(AsInteger(v, "Min")); }, PropertyValue(0)});
-    t.Add({"Max", [this] { return PropertyValue(max_); },
-           [this](const PropertyValue& v) { max_ = int(AsInteger(v, "Max")); },
-           PropertyValue(100)});
-    t.Add({"Position", [this] { return PropertyValue(Position()); },
-           [this](const PropertyValue& v) { position_ = int(AsInteger(v, "Position")); },
-           PropertyValue(0)});
-    t.Add({"Step", [this] { return PropertyValue(step_); },
-           [this](const PropertyValue& v) { step_ = int(AsInteger(v, "Step")); },
-           PropertyValue(10)});
+    t.Add(
+        "Min", [this](const PropertyValue& v) { min_ = int(AsInteger(v, "Min")); },
+        [this] { return PropertyValue(min_); }, [] { return PropertyValue(0); });
+    t.Add(
+        "Max", [this](const PropertyValue& v) { max_ = int(AsInteger(v, "Max")); },
+        [this] { return PropertyValue(max_); }, [] { return PropertyValue(100); });
+    t.Add(
+        "Position", [this](const PropertyValue& v) { position_ = int(AsInteger(v, "Position")); },
+        [this] { return PropertyValue(Position()); }, [] { return PropertyValue(0); });
+    t.Add(
+        "Step", [this](const PropertyValue& v) { step_ = int(AsInteger(v, "Step")); },
+        [this] { return PropertyValue(step_); }, [] { return PropertyValue(10); });
 }
 
 } // namespace vcl

@@ -13,10 +13,12 @@ TControl* gCaptureControl = nullptr;
 
 } // namespace
 
+#ifdef VCL_DESIGN_INFO
 PropertyValue ColorValue(TColor color) {
     if (auto name = ColorName(color)) return Ident{*name};
     return PropertyValue(static_cast<long long>(color));
 }
+#endif
 
 TColor ReadColor(const PropertyValue& value, const std::string& property) {
     if (std::holds_alternative<long long>(value)) return TColor(AsInteger(value, property));
@@ -24,9 +26,11 @@ TColor ReadColor(const PropertyValue& value, const std::string& property) {
     throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property.c_str()));
 }
 
+#ifdef VCL_DESIGN_INFO
 PropertyValue EventValue(const TEventBinding& event) {
     return Ident{event.name};
 }
+#endif
 
 namespace {
 
@@ -44,12 +48,6 @@ constexpr std::pair<const char*, int> kCharsets[] = {
     {"OEM_CHARSET", OEM_CHARSET},
 };
 
-PropertyValue CharsetValue(int charset) {
-    for (const auto& [name, c] : kCharsets)
-        if (c == charset) return Ident{name};
-    return PropertyValue(static_cast<long long>(charset));
-}
-
 int ReadCharset(const PropertyValue& value) {
     if (std::holds_alternative<long long>(value)) return int(AsInteger(value, "Font.Charset"));
     const std::string& name = AsIdent(value, "Font.Charset");
@@ -58,11 +56,10 @@ int ReadCharset(const PropertyValue& value) {
     throw EReadError("Ungültiger Eigenschaftswert für Font.Charset");
 }
 
-PropertyValue StyleValue(unsigned style) {
-    IdentSet set;
-    for (const auto& [name, flag] : kFontStyles)
-        if (style & unsigned(flag)) set.push_back(name);
-    return set;
+// A control's own font is no longer its parent's; the form's font is read before any control
+// takes it.
+void FontSet(TControl* control) {
+    if (control) control->FontChanged();
 }
 
 unsigned ReadStyle(const PropertyValue& value) {
@@ -81,38 +78,64 @@ unsigned ReadStyle(const PropertyValue& value) {
 
 } // namespace
 
-void DefineFontProperties(PropertyTable& t, TFont& font, std::function<void()> changed,
-                          std::function<bool()> stored) {
-    t.Add({"Font.Charset", [&font] { return CharsetValue(font.Charset()); },
-           [&font, changed](const PropertyValue& v) {
-               font.SetCharset(ReadCharset(v));
-               changed();
-           },
-           std::nullopt, stored});
-    t.Add({"Font.Color", [&font] { return ColorValue(font.Color()); },
-           [&font, changed](const PropertyValue& v) {
-               font.SetColor(ReadColor(v, "Font.Color"));
-               changed();
-           },
-           std::nullopt, stored});
-    t.Add({"Font.Height", [&font] { return PropertyValue(font.Height()); },
-           [&font, changed](const PropertyValue& v) {
-               font.SetHeight(int(AsInteger(v, "Font.Height")));
-               changed();
-           },
-           std::nullopt, stored});
-    t.Add({"Font.Name", [&font] { return PropertyValue(font.Name()); },
-           [&font, changed](const PropertyValue& v) {
-               font.SetName(AsString(v, "Font.Name"));
-               changed();
-           },
-           std::nullopt, stored});
-    t.Add({"Font.Style", [&font] { return StyleValue(font.Style()); },
-           [&font, changed](const PropertyValue& v) {
-               font.SetStyle(ReadStyle(v));
-               changed();
-           },
-           std::nullopt, stored});
+// The font's values as a description writes them; defined only in builds with VCL_DESIGN_INFO.
+PropertyValue CharsetValue(int charset);
+PropertyValue StyleValue(unsigned style);
+
+#ifdef VCL_DESIGN_INFO
+PropertyValue CharsetValue(int charset) {
+    for (const auto& [name, c] : kCharsets)
+        if (c == charset) return Ident{name};
+    return PropertyValue(static_cast<long long>(charset));
+}
+#endif
+
+#ifdef VCL_DESIGN_INFO
+PropertyValue StyleValue(unsigned style) {
+    IdentSet set;
+    for (const auto& [name, flag] : kFontStyles)
+        if (style & unsigned(flag)) set.push_back(name);
+    return set;
+}
+#endif
+
+void DefineFontProperties(PropertyTable& t, TFont& font, TControl* control) {
+    auto stored = [control] { return !control || !control->ParentFont(); };
+    t.Add(
+        "Font.Charset",
+        [&font, control](const PropertyValue& v) {
+            font.SetCharset(ReadCharset(v));
+            FontSet(control);
+        },
+        [&font] { return CharsetValue(font.Charset()); }, nullptr, stored);
+    t.Add(
+        "Font.Color",
+        [&font, control](const PropertyValue& v) {
+            font.SetColor(ReadColor(v, "Font.Color"));
+            FontSet(control);
+        },
+        [&font] { return ColorValue(font.Color()); }, nullptr, stored);
+    t.Add(
+        "Font.Height",
+        [&font, control](const PropertyValue& v) {
+            font.SetHeight(int(AsInteger(v, "Font.Height")));
+            FontSet(control);
+        },
+        [&font] { return PropertyValue(font.Height()); }, nullptr, stored);
+    t.Add(
+        "Font.Name",
+        [&font, control](const PropertyValue& v) {
+            font.SetName(AsString(v, "Font.Name"));
+            FontSet(control);
+        },
+        [&font] { return PropertyValue(font.Name()); }, nullptr, stored);
+    t.Add(
+        "Font.Style",
+        [&font, control](const PropertyValue& v) {
+            font.SetStyle(ReadStyle(v));
+            FontSet(control);
+        },
+        [&font] { return StyleValue(font.Style()); }, nullptr, stored);
 }
 
 TControl* GetCaptureControl() {
@@ -267,49 +290,55 @@ void TControl::SetMouseCapture(bool capture) {
 }
 
 void TControl::DefineProperties(PropertyTable& t) {
-    t.Add({"Left", [this] { return PropertyValue(left_); },
-           [this](const PropertyValue& v) {
-               SetBounds(int(AsInteger(v, "Left")), top_, width_, height_);
-           },
-           std::nullopt});
-    t.Add({"Top", [this] { return PropertyValue(top_); },
-           [this](const PropertyValue& v) {
-               SetBounds(left_, int(AsInteger(v, "Top")), width_, height_);
-           },
-           std::nullopt});
-    t.Add({"Width", [this] { return PropertyValue(width_); },
-           [this](const PropertyValue& v) {
-               SetBounds(left_, top_, int(AsInteger(v, "Width")), height_);
-           },
-           std::nullopt});
-    t.Add({"Height", [this] { return PropertyValue(height_); },
-           [this](const PropertyValue& v) {
-               SetBounds(left_, top_, width_, int(AsInteger(v, "Height")));
-           },
-           std::nullopt});
-    t.Add({"Caption", [this] { return PropertyValue(caption_); },
-           [this](const PropertyValue& v) { SetCaption(AsString(v, "Caption")); },
-           PropertyValue("")});
-    t.Add({"Color", [this] { return ColorValue(color_); },
-           [this](const PropertyValue& v) { SetColor(ReadColor(v, "Color")); },
-           ColorValue(clWindow), [this] { return !parentColor_; }});
-    t.Add({"Enabled", [this] { return BooleanValue(enabled_); },
-           [this](const PropertyValue& v) { SetEnabled(AsBoolean(v, "Enabled")); },
-           BooleanValue(true)});
-    DefineFontProperties(
-        t, font_, [this] { FontChanged(); }, [this] { return !parentFont_; });
-    t.Add({"ParentColor", [this] { return BooleanValue(parentColor_); },
-           [this](const PropertyValue& v) { SetParentColor(AsBoolean(v, "ParentColor")); },
-           BooleanValue(true)});
-    t.Add({"ParentFont", [this] { return BooleanValue(parentFont_); },
-           [this](const PropertyValue& v) { SetParentFont(AsBoolean(v, "ParentFont")); },
-           BooleanValue(true)});
-    t.Add({"Visible", [this] { return BooleanValue(visible_); },
-           [this](const PropertyValue& v) { SetVisible(AsBoolean(v, "Visible")); },
-           BooleanValue(true)});
-    t.Add({"OnClick", [this] { return EventValue(OnClick); },
-           [this](const PropertyValue& v) { OnClick = parent_.FindMethod(AsIdent(v, "OnClick")); },
-           EventValue({})});
+    t.Add(
+        "Left",
+        [this](const PropertyValue& v) {
+            SetBounds(int(AsInteger(v, "Left")), top_, width_, height_);
+        },
+        [this] { return PropertyValue(left_); });
+    t.Add(
+        "Top",
+        [this](const PropertyValue& v) {
+            SetBounds(left_, int(AsInteger(v, "Top")), width_, height_);
+        },
+        [this] { return PropertyValue(top_); });
+    t.Add(
+        "Width",
+        [this](const PropertyValue& v) {
+            SetBounds(left_, top_, int(AsInteger(v, "Width")), height_);
+        },
+        [this] { return PropertyValue(width_); });
+    t.Add(
+        "Height",
+        [this](const PropertyValue& v) {
+            SetBounds(left_, top_, width_, int(AsInteger(v, "Height")));
+        },
+        [this] { return PropertyValue(height_); });
+    t.Add(
+        "Caption", [this](const PropertyValue& v) { SetCaption(AsString(v, "Caption")); },
+        [this] { return PropertyValue(caption_); }, [] { return PropertyValue(""); });
+    t.Add(
+        "Color", [this](const PropertyValue& v) { SetColor(ReadColor(v, "Color")); },
+        [this] { return ColorValue(color_); }, [] { return ColorValue(clWindow); },
+        [this] { return !parentColor_; });
+    t.Add(
+        "Enabled", [this](const PropertyValue& v) { SetEnabled(AsBoolean(v, "Enabled")); },
+        [this] { return BooleanValue(enabled_); }, [] { return BooleanValue(true); });
+    DefineFontProperties(t, font_, this);
+    t.Add(
+        "ParentColor",
+        [this](const PropertyValue& v) { SetParentColor(AsBoolean(v, "ParentColor")); },
+        [this] { return BooleanValue(parentColor_); }, [] { return BooleanValue(true); });
+    t.Add(
+        "ParentFont", [this](const PropertyValue& v) { SetParentFont(AsBoolean(v, "ParentFont")); },
+        [this] { return BooleanValue(parentFont_); }, [] { return BooleanValue(true); });
+    t.Add(
+        "Visible", [this](const PropertyValue& v) { SetVisible(AsBoolean(v, "Visible")); },
+        [this] { return BooleanValue(visible_); }, [] { return BooleanValue(true); });
+    t.Add(
+        "OnClick",
+        [this](const PropertyValue& v) { OnClick = parent_.FindMethod(AsIdent(v, "OnClick")); },
+        [this] { return EventValue(OnClick); }, [] { return EventValue({}); });
 }
 
 HWND TWinControl::Handle() {
@@ -342,9 +371,9 @@ void TWinControl::VisibleChanged() {
 
 void TWinControl::DefineProperties(PropertyTable& t) {
     TControl::DefineProperties(t);
-    t.Add({"TabOrder", [this] { return PropertyValue(tabOrder_); },
-           [this](const PropertyValue& v) { tabOrder_ = int(AsInteger(v, "TabOrder")); },
-           PropertyValue(-1)});
+    t.Add(
+        "TabOrder", [this](const PropertyValue& v) { tabOrder_ = int(AsInteger(v, "TabOrder")); },
+        [this] { return PropertyValue(tabOrder_); }, [] { return PropertyValue(-1); });
 }
 
 } // namespace vcl

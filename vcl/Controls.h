@@ -5,7 +5,6 @@
 #include "Graphics.h"
 #include "Properties.h"
 
-#include <functional>
 #include <string>
 
 namespace vcl {
@@ -17,8 +16,8 @@ public:
     virtual ~TObject() = default;
 };
 
-using TNotifyEvent = std::function<void(TObject& sender)>;
-using TMouseMoveEvent = std::function<void(TObject& sender, WPARAM keys, int x, int y)>;
+using TNotifyEvent = Callback<void(TObject& sender)>;
+using TMouseMoveEvent = Callback<void(TObject& sender, WPARAM keys, int x, int y)>;
 
 // An event handler together with the name it has in a form description.
 struct TEventBinding {
@@ -140,13 +139,14 @@ private:
     bool parentFont_ = true;
 };
 
-// Property helpers shared by the controls and the form.
+// Property helpers shared by the controls and the form. The value readers ColorValue and
+// EventValue are defined only in builds with VCL_DESIGN_INFO.
 PropertyValue ColorValue(TColor color);
 TColor ReadColor(const PropertyValue& value, const std::string& property);
 PropertyValue EventValue(const TEventBinding& event);
-// Font.Charset, Font.Color, Font.Height, Font.Name and Font.Style; changed() runs after each set.
-void DefineFontProperties(PropertyTable& table, TFont& font, std::function<void()> changed,
-                          std::function<bool()> stored);
+// Font.Charset, Font.Color, Font.Height, Font.Name and Font.Style of a control's font, or of the
+// form's when control is null; a control hears of each change through FontChanged().
+void DefineFontProperties(PropertyTable& table, TFont& font, TControl* control);
 
 // The one process-wide holder of the mouse capture among windowless controls: while set, every
 // mouse message of its window goes to it.

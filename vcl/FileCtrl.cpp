@@ -119,21 +119,24 @@ std::string TFileListBox::Items(int index) {
 
 void TFileListBox::DefineProperties(PropertyTable& t) {
     TWinControl::DefineProperties(t);
-    t.Add({"FileType", [this] { return PropertyValue(fileType_); },
-           [this](const PropertyValue& v) {
-               static const char* const known[] = {"ftReadOnly", "ftHidden",    "ftSystem",
-                                                   "ftVolumeID", "ftDirectory", "ftArchive",
-                                                   "ftNormal"};
-               for (const auto& type : AsSet(v, "FileType"))
-                   if (std::none_of(std::begin(known), std::end(known),
-                                    [&](const char* k) { return type == k; }))
-                       throw EReadError("Ungültiger Eigenschaftswert für FileType");
-               fileType_ = AsSet(v, "FileType");
-           },
-           PropertyValue(IdentSet{"ftNormal"})});
-    t.Add({"ItemHeight", [this] { return PropertyValue(itemHeight_); },
-           [this](const PropertyValue& v) { itemHeight_ = int(AsInteger(v, "ItemHeight")); },
-           PropertyValue(16)});
+    t.Add(
+        "FileType",
+        [this](const PropertyValue& v) {
+            static const char* const known[] = {"ftReadOnly", "ftHidden",    "ftSystem",
+                                                "ftVolumeID", "ftDirectory", "ftArchive",
+                                                "ftNormal"};
+            for (const auto& type : AsSet(v, "FileType"))
+                if (std::none_of(std::begin(known), std::end(known),
+                                 [&](const char* k) { return type == k; }))
+                    throw EReadError("Ungültiger Eigenschaftswert für FileType");
+            fileType_ = AsSet(v, "FileType");
+        },
+        [this] { return PropertyValue(fileType_); },
+        [] { return PropertyValue(IdentSet{"ftNormal"}); });
+    t.Add(
+        "ItemHeight",
+        [this](const PropertyValue& v) { itemHeight_ = int(AsInteger(v, "ItemHeight")); },
+        [this] { return PropertyValue(itemHeight_); }, [] { return PropertyValue(16); });
 }
 
 } // namespace vcl

@@ -178,6 +178,7 @@ private:
     int depth_ = 0;
 };
 
+#ifdef VCL_DESIGN_INFO
 std::string QuoteString(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
@@ -206,6 +207,7 @@ void WriteObject(const ObjectDescription& object, int depth, std::string& out) {
         WriteObject(child, depth + 1, out);
     out += indent + "end\n";
 }
+#endif
 
 } // namespace
 
@@ -213,10 +215,12 @@ ObjectDescription ParseFormDescription(std::string_view text) {
     return Parser(text).ParseRoot();
 }
 
+#ifdef VCL_DESIGN_INFO
 std::string WriteFormDescription(const ObjectDescription& object) {
     std::string out;
     WriteObject(object, 0, out);
     return out;
 }
+#endif
 
 } // namespace vcl

@@ -31,6 +31,8 @@ struct ObjectDescription {
 
 // Raises EReadError naming the line for a malformed description.
 ObjectDescription ParseFormDescription(std::string_view text);
+#ifdef VCL_DESIGN_INFO
 std::string WriteFormDescription(const ObjectDescription& object);
+#endif
 
 } // namespace vcl

@@ -21,14 +21,22 @@ template <class T> std::unique_ptr<TControl> Make(TForm& form) {
     return std::make_unique<T>(form);
 }
 
-std::map<std::string, TForm::ControlFactory>& ControlClasses() {
-    static std::map<std::string, TForm::ControlFactory> classes{
+using ControlClass = std::pair<std::string, TForm::ControlFactory>;
+
+std::vector<ControlClass>& ControlClasses() {
+    static std::vector<ControlClass> classes{
         {"TLabel", Make<TLabel>},
         {"TSpeedButton", Make<TSpeedButton>},
         {"TFileListBox", Make<TFileListBox>},
         {"TProgressBar", Make<TProgressBar>},
     };
     return classes;
+}
+
+TForm::ControlFactory FindControlClass(const std::string& className) {
+    for (const auto& [name, factory] : ControlClasses())
+        if (name == className) return factory;
+    return nullptr;
 }
 
 LRESULT CALLBACK FormWindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -80,7 +88,12 @@ TForm::~TForm() {
 }
 
 void TForm::RegisterControlClass(const std::string& className, ControlFactory factory) {
-    ControlClasses()[className] = std::move(factory);
+    for (auto& [name, known] : ControlClasses())
+        if (name == className) {
+            known = factory;
+            return;
+        }
+    ControlClasses().emplace_back(className, factory);
 }
 
 void TForm::LoadFromResource() {
@@ -94,12 +107,11 @@ void TForm::LoadFromDescription(const ObjectDescription& description) {
     SetName(description.name);
     ApplyProperties(*this, description);
     for (const auto& child : description.children) {
-        auto factory = ControlClasses().find(child.className);
-        if (factory == ControlClasses().end())
-            throw EReadError(Format("Klasse %s nicht gefunden", child.className.c_str()));
+        ControlFactory factory = FindControlClass(child.className);
+        if (!factory) throw EReadError(Format("Klasse %s nicht gefunden", child.className.c_str()));
         if (!child.children.empty())
             throw EReadError(Format("%s kann keine Komponenten enthalten", child.name.c_str()));
-        auto control = factory->second(*this);
+        auto control = factory(*this);
         control->ParentChanged();
         control->SetName(child.name);
         ApplyProperties(*control, child);
@@ -125,6 +137,7 @@ void TForm::ApplyProperties(TComponent& component, const ObjectDescription& desc
     component.SetLoading(false);
 }
 
+#ifdef VCL_DESIGN_INFO
 namespace {
 
 ObjectDescription DescribeComponent(TComponent& component, const std::string& className) {
@@ -134,7 +147,7 @@ ObjectDescription DescribeComponent(TComponent& component, const std::string& cl
     for (const auto& property : table.All()) {
         if (property.stored && !property.stored()) continue;
         PropertyValue value = property.get();
-        if (property.declaredDefault && value == *property.declaredDefault) continue;
+        if (property.declaredDefault && value == property.declaredDefault()) continue;
         description.properties.emplace_back(property.name, std::move(value));
     }
     return description;
@@ -148,6 +161,7 @@ ObjectDescription TForm::Describe() {
         description.children.push_back(DescribeComponent(*control, control->ClassName()));
     return description;
 }
+#endif
 
 TEventBinding TForm::FindMethod(const std::string& name) {
     throw EReadError(Format("Methode %s nicht gefunden", name.c_str()));
@@ -190,46 +204,59 @@ bool Has(const IdentSet& set, const char* name) {
 } // namespace
 
 void TForm::DefineProperties(PropertyTable& t) {
-    t.Add({"Left", [this] { return PropertyValue(left_); },
-           [this](const PropertyValue& v) { left_ = int(AsInteger(v, "Left")); }, std::nullopt});
-    t.Add({"Top", [this] { return PropertyValue(top_); },
-           [this](const PropertyValue& v) { top_ = int(AsInteger(v, "Top")); }, std::nullopt});
-    t.Add({"BorderIcons", [this] { return PropertyValue(borderIcons_); },
-           [this](const PropertyValue& v) {
-               for (const auto& icon : AsSet(v, "BorderIcons"))
-                   if (icon != "biSystemMenu" && icon != "biMinimize" && icon != "biMaximize")
-                       throw EReadError("Ungültiger Eigenschaftswert für BorderIcons");
-               borderIcons_ = AsSet(v, "BorderIcons");
-           },
-           PropertyValue(IdentSet{"biSystemMenu", "biMinimize", "biMaximize"})});
-    t.Add({"BorderStyle", [this] { return EnumValue(kBorderStyles, borderStyle_); },
-           [this](const PropertyValue& v) {
-               borderStyle_ = ReadEnum(kBorderStyles, v, "BorderStyle");
-           },
-           EnumValue(kBorderStyles, TBorderStyle::Sizeable)});
-    t.Add({"Caption", [this] { return PropertyValue(caption_); },
-           [this](const PropertyValue& v) { caption_ = AsString(v, "Caption"); },
-           PropertyValue("")});
-    t.Add({"ClientHeight", [this] { return PropertyValue(clientHeight_); },
-           [this](const PropertyValue& v) { clientHeight_ = int(AsInteger(v, "ClientHeight")); },
-           std::nullopt});
-    t.Add({"ClientWidth", [this] { return PropertyValue(clientWidth_); },
-           [this](const PropertyValue& v) { clientWidth_ = int(AsInteger(v, "ClientWidth")); },
-           std::nullopt});
-    t.Add({"Color", [this] { return ColorValue(color_); },
-           [this](const PropertyValue& v) { color_ = ReadColor(v, "Color"); },
-           ColorValue(clBtnFace)});
-    DefineFontProperties(
-        t, font_, [] {}, nullptr);
-    t.Add({"Position", [this] { return EnumValue(kPositions, position_); },
-           [this](const PropertyValue& v) { position_ = ReadEnum(kPositions, v, "Position"); },
-           EnumValue(kPositions, TPosition::Designed)});
-    t.Add({"PixelsPerInch", [this] { return PropertyValue(pixelsPerInch_); },
-           [this](const PropertyValue& v) { pixelsPerInch_ = int(AsInteger(v, "PixelsPerInch")); },
-           std::nullopt});
-    t.Add({"TextHeight", [this] { return PropertyValue(textHeight_); },
-           [this](const PropertyValue& v) { textHeight_ = int(AsInteger(v, "TextHeight")); },
-           std::nullopt});
+    t.Add(
+        "Left", [this](const PropertyValue& v) { left_ = int(AsInteger(v, "Left")); },
+        [this] { return PropertyValue(left_); });
+    t.Add(
+        "Top", [this](const PropertyValue& v) { top_ = int(AsInteger(v, "Top")); },
+        [this] { return PropertyValue(top_); });
+    t.Add(
+        "BorderIcons",
+        [this](const PropertyValue& v) {
+            for (const auto& icon : AsSet(v, "BorderIcons"))
+                if (icon != "biSystemMenu" && icon != "biMinimize" && icon != "biMaximize")
+                    throw EReadError("Ungültiger Eigenschaftswert für BorderIcons");
+            borderIcons_ = AsSet(v, "BorderIcons");
+        },
+        [this] { return PropertyValue(borderIcons_); },
+        [] {
+            return PropertyValue(IdentSet{"biSystemMenu", "biMinimize", "biMaximize"});
+        });
+    t.Add(
+        "BorderStyle",
+        [this](const PropertyValue& v) {
+            borderStyle_ = ReadEnum(kBorderStyles, v, "BorderStyle");
+        },
+        [this] { return EnumValue(kBorderStyles, borderStyle_); },
+        [] { return EnumValue(kBorderStyles, TBorderStyle::Sizeable); });
+    t.Add(
+        "Caption", [this](const PropertyValue& v) { caption_ = AsString(v, "Caption"); },
+        [this] { return PropertyValue(caption_); }, [] { return PropertyValue(""); });
+    t.Add(
+        "ClientHeight",
+        [this](const PropertyValue& v) { clientHeight_ = int(AsInteger(v, "ClientHeight")); },
+        [this] { return PropertyValue(clientHeight_); });
+    t.Add(
+        "ClientWidth",
+        [this](const PropertyValue& v) { clientWidth_ = int(AsInteger(v, "ClientWidth")); },
+        [this] { return PropertyValue(clientWidth_); });
+    t.Add(
+        "Color", [this](const PropertyValue& v) { color_ = ReadColor(v, "Color"); },
+        [this] { return ColorValue(color_); }, [] { return ColorValue(clBtnFace); });
+    DefineFontProperties(t, font_, nullptr);
+    t.Add(
+        "Position",
+        [this](const PropertyValue& v) { position_ = ReadEnum(kPositions, v, "Position"); },
+        [this] { return EnumValue(kPositions, position_); },
+        [] { return EnumValue(kPositions, TPosition::Designed); });
+    t.Add(
+        "PixelsPerInch",
+        [this](const PropertyValue& v) { pixelsPerInch_ = int(AsInteger(v, "PixelsPerInch")); },
+        [this] { return PropertyValue(pixelsPerInch_); });
+    t.Add(
+        "TextHeight",
+        [this](const PropertyValue& v) { textHeight_ = int(AsInteger(v, "TextHeight")); },
+        [this] { return PropertyValue(textHeight_); });
 }
 
 void TForm::ScaleToScreen() {

@@ -5,8 +5,6 @@
 #include "Controls.h"
 #include "FormDescription.h"
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +16,7 @@ enum class TPosition { Designed, ScreenCenter };
 
 class TForm : public TComponent {
 public:
-    using ControlFactory = std::function<std::unique_ptr<TControl>(TForm&)>;
+    using ControlFactory = std::unique_ptr<TControl> (*)(TForm&);
 
     // windowClass names the form's window class and its description resource.
     explicit TForm(std::string windowClass);
@@ -33,8 +31,6 @@ public:
     void LoadFromResource();
     // Reads a description (code page 1252 text) and creates the window.
     void LoadFromDescription(const ObjectDescription& description);
-    // The form and its controls as a description, leaving out declared defaults.
-    ObjectDescription Describe();
 
     // The handler a description names in an event property; raises EReadError when unknown.
     virtual TEventBinding FindMethod(const std::string& name);
@@ -71,6 +67,11 @@ public:
     bool RequestDefaultAction(TControl& control);
 
     LRESULT WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+#ifdef VCL_DESIGN_INFO
+    // The form and its controls as a description, leaving out declared defaults.
+    ObjectDescription Describe();
+#endif
 
 private:
     TControl* FindControlByName(const std::string& name) const;

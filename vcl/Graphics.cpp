@@ -30,11 +30,13 @@ std::optional<TColor> ColorFromName(const std::string& name) {
     return std::nullopt;
 }
 
+#ifdef VCL_DESIGN_INFO
 std::optional<std::string> ColorName(TColor color) {
     for (const auto& [n, c] : kColorNames)
         if (color == c) return std::string(n);
     return std::nullopt;
 }
+#endif
 
 void TFont::Assign(const TFont& other) {
     name_ = other.name_;

@@ -26,7 +26,8 @@ constexpr TColor clWhite = 0xFFFFFF;
 // A system colour's current RGB value; an RGB colour unchanged.
 COLORREF ColorToRGB(TColor color);
 
-// Colour names as a form description writes them ("clBtnFace"), and back.
+// Colour names as a form description writes them ("clBtnFace"), and back; ColorName is defined
+// only in builds with VCL_DESIGN_INFO.
 std::optional<TColor> ColorFromName(const std::string& name);
 std::optional<std::string> ColorName(TColor color);
 

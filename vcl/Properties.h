@@ -1,11 +1,14 @@
-// Published properties: what a form description can set on a component and writes back out.
+// Published properties: what a form description can set on a component and, in the tests'
+// builds, what a written description reads back.
 #pragma once
 
 #include "SysUtils.h"
 
-#include <functional>
-#include <optional>
+#include "Callback.h"
+
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -51,28 +54,41 @@ Enum ReadEnum(const std::pair<const char*, Enum> (&names)[N], const PropertyValu
     throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property.c_str()));
 }
 
+// A published property: its name and how a description's value is set. Builds with
+// VCL_DESIGN_INFO (the tests') also keep how the value is read back for a written description.
 struct PropertyInfo {
-    PropertyInfo(std::string name, std::function<PropertyValue()> get,
-                 std::function<void(const PropertyValue&)> set,
-                 std::optional<PropertyValue> declaredDefault, std::function<bool()> stored = {})
-        : name(std::move(name)), get(std::move(get)), set(std::move(set)),
-          declaredDefault(std::move(declaredDefault)), stored(std::move(stored)) {}
-
     std::string name;
-    std::function<PropertyValue()> get;
-    std::function<void(const PropertyValue&)> set;
+    Callback<void(const PropertyValue&)> set;
+#ifdef VCL_DESIGN_INFO
+    Callback<PropertyValue()> get;
     // A property whose value equals its declared default is left out of a written description;
     // one without a declared default is always written.
-    std::optional<PropertyValue> declaredDefault;
+    Callback<PropertyValue()> declaredDefault;
     // Whether the value is written at all (a font taken from the parent is not).
-    std::function<bool()> stored;
+    Callback<bool()> stored;
+#endif
 };
 
 class PropertyTable {
 public:
-    void Add(PropertyInfo info) { properties_.push_back(std::move(info)); }
     const PropertyInfo* Find(const std::string& name) const;
     const std::vector<PropertyInfo>& All() const { return properties_; }
+
+    // get reads the value back; declaredDefault and stored are callables as PropertyInfo has
+    // them. The product's builds keep only the setter.
+    template <class Set, class Get, class Default = std::nullptr_t, class Stored = std::nullptr_t>
+    void Add(const char* name, Set set, [[maybe_unused]] Get get,
+             [[maybe_unused]] Default declaredDefault = nullptr,
+             [[maybe_unused]] Stored stored = nullptr) {
+        PropertyInfo& info = properties_.emplace_back();
+        info.name = name;
+        info.set = set;
+#ifdef VCL_DESIGN_INFO
+        info.get = get;
+        if constexpr (!std::is_null_pointer_v<Default>) info.declaredDefault = declaredDefault;
+        if constexpr (!std::is_null_pointer_v<Stored>) info.stored = stored;
+#endif
+    }
 
 private:
     std::vector<PropertyInfo> properties_;

@@ -115,21 +115,25 @@ void TLabel::Paint(TCanvas& canvas) {
 
 void TLabel::DefineProperties(PropertyTable& t) {
     TControl::DefineProperties(t);
-    t.Add({"Alignment", [this] { return EnumValue(kAlignments, alignment_); },
-           [this](const PropertyValue& v) { SetAlignment(ReadEnum(kAlignments, v, "Alignment")); },
-           EnumValue(kAlignments, TAlignment::LeftJustify)});
-    t.Add({"AutoSize", [this] { return BooleanValue(autoSize_); },
-           [this](const PropertyValue& v) { SetAutoSize(AsBoolean(v, "AutoSize")); },
-           BooleanValue(true)});
-    t.Add({"ShowAccelChar", [this] { return BooleanValue(showAccelChar_); },
-           [this](const PropertyValue& v) { SetShowAccelChar(AsBoolean(v, "ShowAccelChar")); },
-           BooleanValue(true)});
-    t.Add({"Transparent", [this] { return BooleanValue(transparent_); },
-           [this](const PropertyValue& v) { SetTransparent(AsBoolean(v, "Transparent")); },
-           BooleanValue(false)});
-    t.Add({"WordWrap", [this] { return BooleanValue(wordWrap_); },
-           [this](const PropertyValue& v) { SetWordWrap(AsBoolean(v, "WordWrap")); },
-           BooleanValue(false)});
+    t.Add(
+        "Alignment",
+        [this](const PropertyValue& v) { SetAlignment(ReadEnum(kAlignments, v, "Alignment")); },
+        [this] { return EnumValue(kAlignments, alignment_); },
+        [] { return EnumValue(kAlignments, TAlignment::LeftJustify); });
+    t.Add(
+        "AutoSize", [this](const PropertyValue& v) { SetAutoSize(AsBoolean(v, "AutoSize")); },
+        [this] { return BooleanValue(autoSize_); }, [] { return BooleanValue(true); });
+    t.Add(
+        "ShowAccelChar",
+        [this](const PropertyValue& v) { SetShowAccelChar(AsBoolean(v, "ShowAccelChar")); },
+        [this] { return BooleanValue(showAccelChar_); }, [] { return BooleanValue(true); });
+    t.Add(
+        "Transparent",
+        [this](const PropertyValue& v) { SetTransparent(AsBoolean(v, "Transparent")); },
+        [this] { return BooleanValue(transparent_); }, [] { return BooleanValue(false); });
+    t.Add(
+        "WordWrap", [this](const PropertyValue& v) { SetWordWrap(AsBoolean(v, "WordWrap")); },
+        [this] { return BooleanValue(wordWrap_); }, [] { return BooleanValue(false); });
 }
 
 } // namespace vcl

@@ -3,18 +3,10 @@
 #include "Handles.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdarg>
-#include <cstdlib>
 #include <stdio.h>
-
-// A GUI program has nowhere to print the run-time's verbose report of an uncaught exception, and
-// its demangler would take a third of the program's size: end at once instead.
-namespace __gnu_cxx {
-void __verbose_terminate_handler() {
-    std::abort();
-}
-} // namespace __gnu_cxx
 
 namespace vcl {
 
@@ -78,20 +70,29 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 
 namespace {
 
-std::string FinalPath(HANDLE file) {
-    char buffer[MAX_PATH];
-    DWORD length = GetFinalPathNameByHandleA(file, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
-    std::string path;
-    if (length >= sizeof buffer) {
-        path.resize(length);
-        length = GetFinalPathNameByHandleA(file, path.data(), length, FILE_NAME_NORMALIZED);
-        path.resize(length < path.size() ? length : 0);
-    } else {
-        path.assign(buffer, length);
+// The name the system gives an open file or folder, every link that the open followed resolved:
+// "\??\C:\dir\file" under Wine, "\Device\HarddiskVolume2\dir\file" on Windows. One query
+// through the handle; the drive-letter form (GetFinalPathNameByHandle) would search every drive
+// letter on each call under Wine. Empty when the query fails.
+std::string ObjectName(HANDLE file) {
+    alignas(UNICODE_STRING) char small[1024];
+    std::string large;
+    void* buffer = small;
+    ULONG size = sizeof small, needed = 0;
+    NTSTATUS status = NtQueryObject(file, ObjectNameInformation, buffer, size, &needed);
+    if (status != 0 && needed > size) {
+        large.resize(needed);
+        buffer = large.data();
+        size = needed;
+        status = NtQueryObject(file, ObjectNameInformation, buffer, size, &needed);
     }
-    if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
-    if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
-    return path;
+    if (status != 0) return {};
+    const auto* name = static_cast<const UNICODE_STRING*>(buffer);
+    int wide = name->Length / sizeof(WCHAR);
+    int length = WideCharToMultiByte(CP_ACP, 0, name->Buffer, wide, nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, name->Buffer, wide, text.data(), length, nullptr, nullptr);
+    return text;
 }
 
 std::wstring FinalPathWide(HANDLE file) {
@@ -132,18 +133,24 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 std::string ResolvedPath(const std::string& path) {
     UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return file ? FinalPath(file.get()) : std::string();
+    return file ? Narrowed(FinalPathWide(file.get())) : std::string();
 }
 
-bool DeleteFileInside(const std::string& resolvedFolder, const std::string& path,
+std::string ObjectPath(const std::string& path) {
+    UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file ? ObjectName(file.get()) : std::string();
+}
+
+bool DeleteFileInside(const std::string& folderObject, const std::string& path,
                       const std::string& name) {
     // Opened for deletion as DeleteFile would, but not deleted before the check: a link's own name
     // (Windows) or its target (Wine) must resolve to the entry itself.
-    UniqueFile file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file || resolvedFolder.empty()) return false;
-    std::string expected = resolvedFolder + (resolvedFolder.back() == '\\' ? "" : "\\") + name;
-    if (lstrcmpiA(FinalPath(file.get()).c_str(), expected.c_str()) != 0) return false;
+    UniqueFile file(CreateFileA(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file || folderObject.empty()) return false;
+    std::string expected = folderObject + (folderObject.back() == '\\' ? "" : "\\") + name;
+    if (lstrcmpiA(ObjectName(file.get()).c_str(), expected.c_str()) != 0) return false;
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
                                       sizeof disposition);

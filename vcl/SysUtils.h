@@ -2,15 +2,22 @@
 // in German and in code page 1252, as the user sees it.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vcl {
 
-class Exception : public std::runtime_error {
+// Not a std::runtime_error: that one keeps its text in the library's older reference-counted
+// string, which would bring a second string implementation into the program.
+class Exception : public std::exception {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
 };
 
 // An input/output error that carries the system's error code.
@@ -43,13 +50,18 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 std::string Utf8ToAnsi(std::string_view utf8);
 
 // The path of an existing file or folder with every link on the way resolved, as the file system
-// names it ("C:\\A\\b.txt"); empty when it cannot be opened.
+// names it ("C:\A\b.txt"); empty when it cannot be opened.
 std::string ResolvedPath(const std::string& path);
 
+// The name the system gives an existing file or folder, with every link on the way resolved, in
+// the form of its object names ("\??\C:\A" under Wine, "\Device\HarddiskVolume2\A" on Windows);
+// empty when it cannot be opened. Taken once per folder for DeleteFileInside.
+std::string ObjectPath(const std::string& path);
+
 // Deletes the file at path only if it is the entry called name directly in the folder whose
-// resolved path is resolvedFolder. A link that leads anywhere else is left alone: Wine deletes
-// a link's target, not the link. Returns whether the file was deleted.
-bool DeleteFileInside(const std::string& resolvedFolder, const std::string& path,
+// ObjectPath is folderObject. A link that leads anywhere else is left alone: Wine deletes a
+// link's target, not the link. Returns whether the file was deleted.
+bool DeleteFileInside(const std::string& folderObject, const std::string& path,
                       const std::string& name);
 
 // Deletes the file of the folder that the ANSI listing shows as listedName because the code page

@@ -1,8 +1,9 @@
 // Measures the uninstaller against peers under the same Wine, in one run:
 //   bench start RUNS            start until the window is shown, against a minimal program
-//   bench removal COUNT RUNS    a program folder of COUNT files removed by the run, against
-//                               "cmd /c del /q" of the same files
-// Prints medians in milliseconds and their ratio.
+//   bench removal RUNS COUNT... a program folder of COUNT files removed by the run, against
+//                               "cmd /c del /q" of the same files; then how the run's time per
+//                               file grows from the first count to the last
+// Prints medians in milliseconds and their ratios.
 #include "support/Fixture.h"
 
 #include <algorithm>
@@ -71,11 +72,13 @@ BOOL CALLBACK MatchWindow(HWND wnd, LPARAM lParam) {
 }
 
 HWND WaitForWindow(DWORD processId, const char* className) {
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         WindowSearch search{processId, className, nullptr};
         EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
-        Sleep(0);
+        // A pause between looks: polling without one floods the one wineserver that the
+        // measured program needs for each file it opens, and the peer runs without a poller.
+        Sleep(1);
     }
     return nullptr;
 }
@@ -155,7 +158,8 @@ double TimeDel(const std::string& root, int count) {
     return elapsed;
 }
 
-void CompareRemoval(int count, int runs) {
+// Returns the run's median in milliseconds.
+double CompareRemoval(int count, int runs) {
     fixture::Registry registry;
     std::vector<double> run, del;
     for (int i = 0; i < runs; ++i) {
@@ -168,6 +172,16 @@ void CompareRemoval(int count, int runs) {
     std::printf(
         "removal of %d files: run %.0f ms (%.1f us a file), cmd /c del %.0f ms, ratio %.2f\n",
         count, a, a * 1000.0 / count, b, a / b);
+    return a;
+}
+
+void CompareRemovals(int runs, const std::vector<int>& counts) {
+    std::vector<double> medians;
+    for (int count : counts)
+        medians.push_back(CompareRemoval(count, runs));
+    double first = medians.front() / counts.front(), last = medians.back() / counts.back();
+    std::printf("time per file, %d against %d files: %.1f us against %.1f us, ratio %.2f\n",
+                counts.back(), counts.front(), last * 1000.0, first * 1000.0, last / first);
 }
 
 } // namespace
@@ -176,10 +190,13 @@ int main(int argc, char** argv) {
     std::string what = argc > 1 ? argv[1] : "";
     if (what == "start" && argc == 3) {
         CompareStart(std::atoi(argv[2]));
-    } else if (what == "removal" && argc == 4) {
-        CompareRemoval(std::atoi(argv[2]), std::atoi(argv[3]));
+    } else if (what == "removal" && argc >= 4) {
+        std::vector<int> counts;
+        for (int i = 3; i < argc; ++i)
+            counts.push_back(std::atoi(argv[i]));
+        CompareRemovals(std::atoi(argv[2]), counts);
     } else {
-        std::fprintf(stderr, "usage: bench start RUNS | bench removal COUNT RUNS\n");
+        std::fprintf(stderr, "usage: bench start RUNS | bench removal RUNS COUNT...\n");
         return 2;
     }
     return 0;

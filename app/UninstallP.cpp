@@ -5,8 +5,9 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Started as the helper that removes the uninstaller's own file after it has ended.
     if (auto helperResult = RunAsRemovalHelper(GetCommandLineA())) return *helperResult;
-    vcl::Application().Initialize();
     try {
+        vcl::Application().Initialize();
+        TmyLabel3d::Register();
         vcl::Application().CreateForm(UninstallF);
     } catch (const std::exception& error) {
         vcl::Application().HandleException(error);

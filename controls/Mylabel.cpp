@@ -24,10 +24,7 @@ TmyLabel3d::TmyLabel3d(vcl::TForm& owner)
 }
 
 void TmyLabel3d::Register() {
-    vcl::TForm::RegisterControlClass("TmyLabel3d",
-                                     [](vcl::TForm& form) -> std::unique_ptr<vcl::TControl> {
-                                         return std::make_unique<TmyLabel3d>(form);
-                                     });
+    vcl::RegisterControlClass("TmyLabel3d", vcl::MakeControl<TmyLabel3d>);
 }
 
 void TmyLabel3d::SetAStyle3D(T3DEffect value) {

@@ -110,7 +110,6 @@ void FinishProgress() {
 }
 
 TUninstallF::TUninstallF() : TForm("TUninstallF") {
-    TmyLabel3d::Register();
     LoadFromResource();
     myLabel3d1 = &FindControl<TmyLabel3d>("myLabel3d1");
     Label1 = &FindControl<vcl::TLabel>("Label1");

@@ -5,7 +5,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/FileCtrl.h"
-#include "vcl/Forms.h"
+#include "vcl/Application.h"
 #include "vcl/StdCtrls.h"
 
 class TUninstallF : public vcl::TForm {

@@ -1,6 +1,6 @@
 #include "Dialogs.h"
 
-#include "Forms.h"
+#include "Application.h"
 
 namespace vcl {
 

@@ -1,9 +1,6 @@
 #include "Forms.h"
 
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "FileCtrl.h"
-#include "StdCtrls.h"
+#include "Application.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -16,28 +13,6 @@ namespace {
 
 // Posted by RequestDefaultAction; wParam is the control's index in the form.
 constexpr UINT CM_DEFAULTACTION = WM_USER + 0x100;
-
-template <class T> std::unique_ptr<TControl> Make(TForm& form) {
-    return std::make_unique<T>(form);
-}
-
-using ControlClass = std::pair<std::string, TForm::ControlFactory>;
-
-std::vector<ControlClass>& ControlClasses() {
-    static std::vector<ControlClass> classes{
-        {"TLabel", Make<TLabel>},
-        {"TSpeedButton", Make<TSpeedButton>},
-        {"TFileListBox", Make<TFileListBox>},
-        {"TProgressBar", Make<TProgressBar>},
-    };
-    return classes;
-}
-
-TForm::ControlFactory FindControlClass(const std::string& className) {
-    for (const auto& [name, factory] : ControlClasses())
-        if (name == className) return factory;
-    return nullptr;
-}
 
 LRESULT CALLBACK FormWindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -52,20 +27,6 @@ LRESULT CALLBACK FormWindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lP
         Application().HandleException(error);
         return 0;
     }
-}
-
-void RegisterWindowClass(const std::string& name, WNDPROC proc) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA existing;
-    if (GetClassInfoA(instance, name.c_str(), &existing)) return;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, "MAINICON");
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = name.c_str();
-    if (!RegisterClassA(&wc))
-        throw Exception(Format("Fensterklasse %s nicht registriert", name.c_str()));
 }
 
 std::string ReadResourceText(const std::string& name) {
@@ -85,15 +46,6 @@ TForm::~TForm() {
     if (handle_) SetWindowLongPtrA(handle_.get(), GWLP_USERDATA, 0);
     controls_.clear();
     handle_.reset();
-}
-
-void TForm::RegisterControlClass(const std::string& className, ControlFactory factory) {
-    for (auto& [name, known] : ControlClasses())
-        if (name == className) {
-            known = factory;
-            return;
-        }
-    ControlClasses().emplace_back(className, factory);
 }
 
 void TForm::LoadFromResource() {
@@ -376,7 +328,6 @@ bool TForm::DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam) {
         target->WMMouseMove(wParam, x, y);
         break;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
         target->WMLButtonDown(wParam, x, y);
         break;
     case WM_LBUTTONUP:
@@ -449,7 +400,6 @@ LRESULT TForm::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
         if (DispatchMouse(message, wParam, lParam)) return 0;
         break;
@@ -474,147 +424,6 @@ LRESULT TForm::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return DefWindowProcA(wnd, message, wParam, lParam);
-}
-
-namespace {
-
-struct DisableContext {
-    HWND except;
-    std::vector<HWND>* disabled;
-};
-
-BOOL CALLBACK DisableTaskWindow(HWND wnd, LPARAM lParam) {
-    auto* context = reinterpret_cast<DisableContext*>(lParam);
-    if (wnd != context->except && IsWindowVisible(wnd) && IsWindowEnabled(wnd)) {
-        EnableWindow(wnd, FALSE);
-        context->disabled->push_back(wnd);
-    }
-    return TRUE;
-}
-
-} // namespace
-
-TaskWindowsDisabled::TaskWindowsDisabled(HWND except) : active_(GetActiveWindow()) {
-    DisableContext context{except, &disabled_};
-    EnumThreadWindows(GetCurrentThreadId(), DisableTaskWindow, reinterpret_cast<LPARAM>(&context));
-}
-
-TaskWindowsDisabled::~TaskWindowsDisabled() {
-    for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
-        if (IsWindow(*it)) EnableWindow(*it, TRUE);
-    if (active_ && IsWindow(active_)) SetActiveWindow(active_);
-}
-
-std::string TitleFromExeName(const std::string& oemPath) {
-    std::string path(oemPath.size(), '\0');
-    OemToCharBuffA(oemPath.data(), path.data(), DWORD(oemPath.size()));
-    std::string name = path.substr(path.find_last_of("\\:") + 1);
-    name = name.substr(0, name.find('.'));
-    if (name.size() > 1) CharLowerBuffA(name.data() + 1, DWORD(name.size() - 1));
-    return name;
-}
-
-std::string WithFullStop(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-    return message;
-}
-
-TApplication::~TApplication() {
-    forms_.clear();
-    handle_.reset();
-    if (comInitialized_) CoUninitialize();
-}
-
-void TApplication::Initialize() {
-    // Without COM in this thread Wine answers accessibility clients until the first window goes,
-    // and then fails in its own implicit COM teardown.
-    if (!comInitialized_)
-        comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&icc);
-    char path[MAX_PATH * 4];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    title_ = TitleFromExeName(std::string(path, length));
-    RegisterWindowClass("TApplication", WindowProc);
-    // Zero-sized but visible: it carries the taskbar button with the title and the icon.
-    handle_.reset(
-        CreateWindowExA(0, "TApplication", title_.c_str(),
-                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
-                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
-}
-
-void TApplication::AddForm(std::unique_ptr<TForm> form) {
-    forms_.push_back(std::move(form));
-}
-
-void TApplication::Run() {
-    TForm* main = MainForm();
-    if (!main) return;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    GetStartupInfoA(&startup);
-    int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
-    if (show == SW_SHOWMINNOACTIVE || show == SW_SHOWMINIMIZED || show == SW_MINIMIZE) {
-        ShowWindow(handle_.get(), SW_SHOWMINNOACTIVE);
-        main->Show(SW_SHOWNOACTIVATE);
-        ShowOwnedPopups(handle_.get(), FALSE);
-    } else {
-        ShowWindow(handle_.get(), SW_SHOWNOACTIVATE);
-        main->Show(show == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    }
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-void TApplication::HandleException(const std::exception& error) {
-    SetCaptureControl(nullptr);
-    if (GetCapture()) ReleaseCapture();
-    TaskWindowsDisabled disabled;
-    MessageBoxA(handle_.get(), WithFullStop(error.what()).c_str(), title_.c_str(),
-                MB_OK | MB_ICONERROR);
-}
-
-void TApplication::Minimize() {
-    ShowOwnedPopups(handle_.get(), FALSE);
-    ShowWindow(handle_.get(), SW_MINIMIZE);
-}
-
-void TApplication::Restore() {
-    ShowWindow(handle_.get(), SW_RESTORE);
-    ShowOwnedPopups(handle_.get(), TRUE);
-    if (TForm* main = MainForm()) SetForegroundWindow(main->Handle());
-}
-
-LRESULT CALLBACK TApplication::WindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    TApplication& app = Application();
-    switch (message) {
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_RESTORE:
-            app.Restore();
-            return 0;
-        case SC_MINIMIZE:
-            app.Minimize();
-            return 0;
-        case SC_CLOSE:
-            if (TForm* main = app.MainForm()) main->Close();
-            return 0;
-        }
-        break;
-    case WM_CLOSE:
-        if (TForm* main = app.MainForm()) main->Close();
-        return 0;
-    }
-    return DefWindowProcA(wnd, message, wParam, lParam);
-}
-
-TApplication& Application() {
-    static TApplication application;
-    return application;
 }
 
 } // namespace vcl

@@ -1,7 +1,8 @@
-// Forms built from their text description, and the application object that owns them.
+// Forms built from their text description.
 #pragma once
 
 #include "Accessible.h"
+#include "Classes.h"
 #include "Controls.h"
 #include "FormDescription.h"
 
@@ -16,16 +17,11 @@ enum class TPosition { Designed, ScreenCenter };
 
 class TForm : public TComponent {
 public:
-    using ControlFactory = std::unique_ptr<TControl> (*)(TForm&);
-
     // windowClass names the form's window class and its description resource.
     explicit TForm(std::string windowClass);
     ~TForm() override;
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
-
-    // Makes the controls a description names available to every form of the process.
-    static void RegisterControlClass(const std::string& className, ControlFactory factory);
 
     // Reads the description resource named after the window class and creates the window.
     void LoadFromResource();
@@ -105,66 +101,5 @@ private:
     ComPtr<TFormAccessible> accessible_;
     bool inDefaultAction_ = false;
 };
-
-// Disables every enabled, visible top-level window of the thread but one, and enables them
-// again on scope exit, with the window that was active before made active again.
-class TaskWindowsDisabled {
-public:
-    explicit TaskWindowsDisabled(HWND except = nullptr);
-    TaskWindowsDisabled(const TaskWindowsDisabled&) = delete;
-    TaskWindowsDisabled& operator=(const TaskWindowsDisabled&) = delete;
-    ~TaskWindowsDisabled();
-
-private:
-    std::vector<HWND> disabled_;
-    HWND active_;
-};
-
-// The application title rule: the file name of the executable's path (OEM converted to ANSI),
-// cut at its first full stop, every character after the first lower-cased.
-std::string TitleFromExeName(const std::string& oemPath);
-// Appends a full stop when the message's last character sorts after ".".
-std::string WithFullStop(std::string message);
-
-class TApplication {
-public:
-    TApplication() = default;
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
-    ~TApplication();
-
-    // Starts COM for the thread (assistive technology reaches the forms through it), registers
-    // the window classes, takes the title and makes the hidden application window.
-    void Initialize();
-    // Creates a form; the first one becomes the main form. The reference is set once the form
-    // exists and stays null when its construction fails.
-    template <class T> void CreateForm(T*& reference) {
-        auto form = std::make_unique<T>();
-        reference = form.get();
-        AddForm(std::move(form));
-    }
-    // Shows the main form and runs the message loop until it closes.
-    void Run();
-
-    HWND Handle() const { return handle_.get(); }
-    const std::string& Title() const { return title_; }
-    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
-    // The default error handler: an error box over the disabled program.
-    void HandleException(const std::exception& error);
-    void Minimize();
-    void Restore();
-
-private:
-    void AddForm(std::unique_ptr<TForm> form);
-    static LRESULT CALLBACK WindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-    std::string title_;
-    UniqueWindow handle_;
-    std::vector<std::unique_ptr<TForm>> forms_;
-    bool comInitialized_ = false;
-};
-
-// The one application object of the process.
-TApplication& Application();
 
 } // namespace vcl

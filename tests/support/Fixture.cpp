@@ -372,21 +372,37 @@ LRESULT CALLBACK DialogAnswerer::OnCbt(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
 }
 
-// Its controls exist when a dialog is activated: read it and post the click, which its own
-// loop handles once it runs.
+// A dialog is read and answered once its text is there (a message box can be activated before
+// it has its text): at its activation or, failing that, from a timer of the dialog's own loop.
 void DialogAnswerer::Answer(HWND dialog) {
     if (!IsDialogClass(dialog) ||
         std::find(answered_.begin(), answered_.end(), dialog) != answered_.end())
         return;
+    std::string text = ChildText(dialog);
+    if (text.empty()) {
+        SetTimer(nullptr, 0, 10, OnRetry);
+        retry_.push_back(dialog);
+        return;
+    }
     answered_.push_back(dialog);
     char cls[64] = "", caption[256] = "";
     GetClassNameA(dialog, cls, sizeof cls);
     GetWindowTextA(dialog, caption, sizeof caption);
-    seen_.push_back({cls, caption, ChildText(dialog)});
+    seen_.push_back({cls, caption, text});
     HWND ok = GetDlgItem(dialog, IDOK);
     if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", nullptr);
     PostMessageA(ok, BM_CLICK, 0, 0);
     watched_.emplace_back(SetTimer(nullptr, 0, kStuckAfterMs, OnWatchdog), dialog);
+}
+
+void CALLBACK DialogAnswerer::OnRetry(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    auto* self = answerer;
+    if (!self) return;
+    std::vector<HWND> waiting;
+    waiting.swap(self->retry_);
+    for (HWND dialog : waiting)
+        if (IsWindow(dialog)) self->Answer(dialog);
 }
 
 void CALLBACK DialogAnswerer::OnWatchdog(HWND, UINT, UINT_PTR timer, DWORD) {

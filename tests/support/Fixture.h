@@ -89,12 +89,14 @@ public:
 private:
     static LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam);
     static void CALLBACK OnWatchdog(HWND, UINT, UINT_PTR timer, DWORD);
+    static void CALLBACK OnRetry(HWND, UINT, UINT_PTR timer, DWORD);
     void Answer(HWND dialog);
 
     std::function<void(const std::string&)> onStuck_;
     HHOOK hook_ = nullptr;
     std::vector<DialogSeen> seen_;
     std::vector<HWND> answered_;
+    std::vector<HWND> retry_;
     std::vector<std::pair<UINT_PTR, HWND>> watched_;
 };
 

@@ -1,6 +1,6 @@
 // The message dialog: its metrics, and the real dialog read from another thread.
 #include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
+#include "vcl/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,6 @@ public:
 };
 
 std::unique_ptr<THostForm> Host(const std::string& label) {
-    TmyLabel3d::Register();
     auto form = std::make_unique<THostForm>();
     form->LoadFromDescription(vcl::ParseFormDescription(
         "object F: THostForm\n  ClientWidth = 4000\n  ClientHeight = 120\n" + label + "end\n"));

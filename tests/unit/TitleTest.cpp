@@ -1,5 +1,7 @@
-// The application title, the error box's full stop and the input/output error texts.
-#include "vcl/Forms.h"
+// The application title, the error box's full stop, the input/output error texts and the
+// application's start.
+#include "support/Fixture.h"
+#include "vcl/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -59,4 +61,56 @@ TEST(InOutErrorText, HasAGermanTextPerCode) {
         EXPECT_STREQ(error.what(), text) << code;
         EXPECT_EQ(error.ErrorCode(), code);
     }
+}
+
+namespace {
+
+// Refuses the creation of windows of one class in this thread while it lives.
+class WindowsRefused {
+public:
+    explicit WindowsRefused(const char* className)
+        : hook_(SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId())) {
+        refused = className;
+    }
+    ~WindowsRefused() {
+        UnhookWindowsHookEx(hook_);
+        refused = nullptr;
+    }
+    WindowsRefused(const WindowsRefused&) = delete;
+    WindowsRefused& operator=(const WindowsRefused&) = delete;
+
+private:
+    static LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND && refused) {
+            const char* name = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs->lpszClass;
+            if (!IS_INTRESOURCE(name) && !lstrcmpiA(name, refused)) return 1;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline thread_local const char* refused = nullptr;
+    HHOOK hook_;
+};
+
+} // namespace
+
+TEST(Application, WithoutItsWindowStartUpFailsWithAnErrorBoxOfItsOwn) {
+    fixture::DialogAnswerer dialogs{[](const std::string& what) { ADD_FAILURE() << what; }};
+    {
+        WindowsRefused refused("TApplication");
+        try {
+            vcl::Application().Initialize();
+            ADD_FAILURE() << "no error without the application's window";
+        } catch (const std::exception& error) {
+            vcl::Application().HandleException(error);
+        }
+    }
+    auto seen = dialogs.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].className, "#32770");
+    EXPECT_EQ(seen[0].text, "Fenster TApplication nicht erzeugt.");
+    EXPECT_EQ(seen[0].caption, vcl::Application().Title());
+    // The other tests of the process expect a working application object.
+    vcl::Application().Initialize();
+    EXPECT_TRUE(vcl::Application().Handle());
 }

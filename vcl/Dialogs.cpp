@@ -83,12 +83,13 @@ HWND CreateChild(HWND dialog, const char* windowClass, const std::string& text, 
 }
 
 void RunModalLoop(HWND dialog, const bool& closed) {
-    MSG msg;
+    MSG msg{};
     while (!closed) {
-        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
-            PostQuitMessage(int(msg.wParam));
-            return;
-        }
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        // The program is ending: the quit goes on to the outer loop with its code. A failed call
+        // (-1) leaves msg unset and means no quit at all.
+        if (got == 0) PostQuitMessage(int(msg.wParam));
+        if (got <= 0) return;
         if (!IsDialogMessageA(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

@@ -125,3 +125,20 @@ INSTANTIATE_TEST_SUITE_P(ShowMessage, DialogEnding,
                                                       SC_CLOSE, true},
                                            EndingCase{"Enter", true, WM_KEYDOWN, VK_RETURN, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A quit that arrives while the dialog waits ends it and goes on, with its exit code, to the
+// loop outside.
+TEST(ShowMessage, PassesAQuitWithItsCodeToTheOuterLoop) {
+    vcl::Application().Initialize();
+    DWORD gui = GetCurrentThreadId();
+    std::thread ending([&] {
+        for (int i = 0; i < 500 && !FindWindowA("TMessageForm", nullptr); ++i)
+            Sleep(10);
+        PostThreadMessageA(gui, WM_QUIT, 7, 0);
+    });
+    vcl::ShowMessage("Registry Fehler! 093");
+    ending.join();
+    MSG quit{};
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 7u);
+}

@@ -364,6 +364,10 @@ void TWinControl::Invalidate() {
     if (handle_) InvalidateRect(handle_.get(), nullptr, TRUE);
 }
 
+void TWinControl::FontChangedHook() {
+    if (handle_) SendMessageA(handle_.get(), WM_SETFONT, WPARAM(Font().Handle()), TRUE);
+}
+
 void TWinControl::VisibleChanged() {
     if (Visible() && Parent().HandleAllocated()) Handle();
     if (handle_) ShowWindow(handle_.get(), Visible() ? SW_SHOW : SW_HIDE);

@@ -170,6 +170,8 @@ protected:
     // Runs once the child window exists.
     virtual void HandleCreated() {}
     void VisibleChanged() override;
+    // The window gets the new font: the one it holds was deleted with the old value.
+    void FontChangedHook() override;
 
 private:
     UniqueWindow handle_;

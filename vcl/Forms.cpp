@@ -227,6 +227,15 @@ void TForm::ScaleBy(int multiplier, int divisor) {
     clientHeight_ = MulDiv(clientHeight_, multiplier, divisor);
     for (auto& control : controls_)
         control->ScaleBy(multiplier, divisor);
+    if (handle_) ResizeToClientSize();
+}
+
+void TForm::ResizeToClientSize() {
+    RECT r{0, 0, clientWidth_, clientHeight_};
+    AdjustWindowRectEx(&r, GetWindowLongA(handle_.get(), GWL_STYLE), FALSE,
+                       GetWindowLongA(handle_.get(), GWL_EXSTYLE));
+    SetWindowPos(handle_.get(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 DWORD TForm::WindowStyle() const {

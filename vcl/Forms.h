@@ -74,6 +74,7 @@ private:
     void DefineProperties(PropertyTable& table) override;
     void ApplyProperties(TComponent& component, const ObjectDescription& description);
     void ScaleToScreen();
+    void ResizeToClientSize();
     void CreateHandle();
     DWORD WindowStyle() const;
     void PlaceAtFirstShowing();

@@ -111,6 +111,36 @@ end)");
     EXPECT_EQ(client.right, scaled(100));
 }
 
+TEST(Form, ScaledAfterItsWindowExistsResizesItAndRefontsItsChildWindows) {
+    auto form = LoadTestForm(R"(object F: TTestForm
+  ClientWidth = 100
+  ClientHeight = 50
+  object List: TFileListBox
+    Left = 10
+    Top = 10
+    Width = 40
+    Height = 20
+    Font.Height = -11
+    ParentFont = False
+  end
+end)");
+    auto& list = form->FindControl<vcl::TFileListBox>("List");
+    HWND listWindow = list.Handle();
+    LRESULT itemHeight = SendMessageA(listWindow, LB_GETITEMHEIGHT, 0, 0);
+    form->ScaleBy(2, 1);
+    RECT client, bounds;
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 100);
+    GetWindowRect(listWindow, &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 80);
+    // The window works with the control's new font, not with the one deleted by the change
+    // (whose handle value GDI may already have given to the new one).
+    EXPECT_GT(SendMessageA(listWindow, LB_GETITEMHEIGHT, 0, 0), itemHeight);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(listWindow, WM_GETFONT, 0, 0)),
+              list.Font().Handle());
+}
+
 TEST(Form, RefusesADescriptionItCannotUse) {
     const std::pair<const char*, const char*> cases[] = {
         {"object F: TOther\nend", "Beschreibung für TOther statt TTestForm"},

@@ -22,8 +22,8 @@ TSpeedButton::TSpeedButton(TForm& parent) : TControl(parent) {
 }
 
 void TSpeedButton::SetGlyph(const std::string& resourceName) {
-    UniqueGdiObject bitmap(LoadImageA(GetModuleHandleA(nullptr), resourceName.c_str(), IMAGE_BITMAP,
-                                      0, 0, LR_CREATEDIBSECTION));
+    UniqueBitmap bitmap(static_cast<HBITMAP>(LoadImageA(
+        GetModuleHandleA(nullptr), resourceName.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     if (!bitmap) throw EReadError(Format("Bitmap %s nicht gefunden", resourceName.c_str()));
     BITMAP info{};
     GetObjectA(bitmap.get(), sizeof info, &info);

@@ -33,7 +33,7 @@ private:
     void DrawGlyph(HDC dc, int x, int y) const;
 
     std::string glyphName_;
-    UniqueGdiObject glyph_;
+    UniqueBitmap glyph_;
     SIZE glyphSize_{};
     COLORREF transparentColor_ = 0;
     int numGlyphs_ = 1;

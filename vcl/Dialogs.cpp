@@ -54,11 +54,11 @@ void RegisterDialogClass() {
     RegisterClassA(&wc);
 }
 
-UniqueGdiObject MessageFont() {
+UniqueFont MessageFont() {
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return UniqueGdiObject(CreateFontIndirectA(&metrics.lfMessageFont));
+    return UniqueFont(CreateFontIndirectA(&metrics.lfMessageFont));
 }
 
 MessageDialogLayout MeasureMessage(const std::string& text, HFONT font) {
@@ -117,8 +117,8 @@ MessageDialogLayout LayoutMessageDialog(SIZE textSize, int averageWidth, int hei
 
 void ShowMessage(const std::string& text) {
     RegisterDialogClass();
-    UniqueGdiObject font = MessageFont();
-    MessageDialogLayout layout = MeasureMessage(text, HFONT(font.get()));
+    UniqueFont font = MessageFont();
+    MessageDialogLayout layout = MeasureMessage(text, font.get());
     RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
     AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
     int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -129,9 +129,9 @@ void ShowMessage(const std::string& text) {
                                         height, Application().Handle(), nullptr,
                                         GetModuleHandleA(nullptr), &closed));
     if (!dialog) throw Exception("Meldungsfenster nicht erzeugt");
-    CreateChild(dialog.get(), "STATIC", text, SS_LEFT, layout.text, -1, HFONT(font.get()));
+    CreateChild(dialog.get(), "STATIC", text, SS_LEFT, layout.text, -1, font.get());
     HWND ok = CreateChild(dialog.get(), "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP,
-                          layout.button, IDOK, HFONT(font.get()));
+                          layout.button, IDOK, font.get());
     {
         TaskWindowsDisabled disabled(dialog.get());
         ShowWindow(dialog.get(), SW_SHOW);

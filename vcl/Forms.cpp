@@ -401,10 +401,8 @@ LRESULT TForm::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(wnd, &ps);
-        PaintTo(dc, ps.rcPaint);
-        EndPaint(wnd, &ps);
+        PaintDC paint(wnd);
+        PaintTo(paint.get(), paint.Area());
         return 0;
     }
     case WM_MOUSEMOVE:

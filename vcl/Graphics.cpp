@@ -79,7 +79,7 @@ HFONT TFont::Handle() const {
         lstrcpynA(lf.lfFaceName, name_.c_str(), LF_FACESIZE);
         handle_.reset(CreateFontIndirectA(&lf));
     }
-    return HFONT(handle_.get());
+    return handle_.get();
 }
 
 int ScreenTextHeight(const TFont& font) {
@@ -96,8 +96,8 @@ void TCanvas::SetFont(const TFont& font) {
 }
 
 void TCanvas::FillRect(const RECT& rect, TColor color) {
-    UniqueGdiObject brush(CreateSolidBrush(ColorToRGB(color)));
-    ::FillRect(dc_, &rect, HBRUSH(brush.get()));
+    UniqueBrush brush(CreateSolidBrush(ColorToRGB(color)));
+    ::FillRect(dc_, &rect, brush.get());
 }
 
 } // namespace vcl

@@ -63,7 +63,7 @@ private:
     TColor color_ = clWindowText;
     int charset_ = DEFAULT_CHARSET;
     unsigned style_ = 0;
-    mutable UniqueGdiObject handle_;
+    mutable UniqueFont handle_;
 };
 
 // The height of a font's text on the screen, as the form scaling compares it.

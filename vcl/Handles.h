@@ -36,9 +36,9 @@ struct WindowCloser {
     static HWND invalid() { return nullptr; }
     static void close(HWND h) { DestroyWindow(h); }
 };
-struct GdiObjectCloser {
-    static HGDIOBJ invalid() { return nullptr; }
-    static void close(HGDIOBJ h) { DeleteObject(h); }
+template <class Gdi> struct GdiObjectCloser {
+    static Gdi invalid() { return nullptr; }
+    static void close(Gdi h) { DeleteObject(h); }
 };
 struct KeyCloser {
     static HKEY invalid() { return nullptr; }
@@ -63,7 +63,10 @@ struct MemoryDCCloser {
 };
 
 using UniqueWindow = UniqueHandle<HWND, WindowCloser>;
-using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiObjectCloser>;
+using UniqueFont = UniqueHandle<HFONT, GdiObjectCloser<HFONT>>;
+using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectCloser<HBRUSH>>;
+using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectCloser<HBITMAP>>;
+using UniquePen = UniqueHandle<HPEN, GdiObjectCloser<HPEN>>;
 using UniqueKey = UniqueHandle<HKEY, KeyCloser>;
 using UniqueFind = UniqueHandle<HANDLE, FindCloser>;
 using UniqueFile = UniqueHandle<HANDLE, FileCloser>;
@@ -81,6 +84,23 @@ public:
 
 private:
     HWND wnd_;
+    HDC dc_;
+};
+
+// A window's painting between BeginPaint and EndPaint; the paint ends on scope exit, also when
+// the painting raises.
+class PaintDC {
+public:
+    explicit PaintDC(HWND wnd) : wnd_(wnd), dc_(BeginPaint(wnd, &paint_)) {}
+    PaintDC(const PaintDC&) = delete;
+    PaintDC& operator=(const PaintDC&) = delete;
+    ~PaintDC() { EndPaint(wnd_, &paint_); }
+    HDC get() const { return dc_; }
+    const RECT& Area() const { return paint_.rcPaint; }
+
+private:
+    HWND wnd_;
+    PAINTSTRUCT paint_{};
     HDC dc_;
 };
 

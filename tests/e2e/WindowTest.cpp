@@ -212,8 +212,8 @@ private:
 
 int TextHeight(int fontHeight) {
     vcl::WindowDC screen(nullptr);
-    vcl::UniqueGdiObject font(CreateFontA(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                                          0, 0, 0, 0, "MS Sans Serif"));
+    vcl::UniqueFont font(CreateFontA(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                     0, 0, "MS Sans Serif"));
     vcl::SelectedObject selected(screen.get(), font.get());
     SIZE size{};
     GetTextExtentPoint32A(screen.get(), "0", 1, &size);

@@ -23,7 +23,7 @@ private:
     int height_;
     void* bits_ = nullptr;
     vcl::UniqueMemoryDC dc_;
-    vcl::UniqueGdiObject bitmap_;
+    vcl::UniqueBitmap bitmap_;
     vcl::SelectedObject selected_;
 };
 

@@ -163,8 +163,8 @@ class Drawing : public fixture::PixelBuffer {
 public:
     explicit Drawing(vcl::TForm& form) : PixelBuffer(4000, 120) {
         RECT r{0, 0, Width(), Height()};
-        vcl::UniqueGdiObject brush(CreateSolidBrush(kBackground));
-        FillRect(Dc(), &r, HBRUSH(brush.get()));
+        vcl::UniqueBrush brush(CreateSolidBrush(kBackground));
+        FillRect(Dc(), &r, brush.get());
         form.PaintTo(Dc(), r);
     }
     // The bounding box of the pixels of one colour; empty when there are none.

@@ -2,6 +2,7 @@
 // starts it, and the guard of the helper that removes its file after the end.
 #include "Driver.h"
 #include "support/Fixture.h"
+#include "vcl/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -148,18 +149,17 @@ protected:
         if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, inherited != nullptr, 0,
                             nullptr, nullptr, &startup, &helper))
             return std::nullopt;
+        vcl::UniqueKernelObject thread(helper.hThread), process(helper.hProcess);
         if (whileRunning) whileRunning();
         std::optional<DWORD> code;
-        if (WaitForSingleObject(helper.hProcess, 10000) == WAIT_OBJECT_0) {
+        if (WaitForSingleObject(process.get(), 10000) == WAIT_OBJECT_0) {
             DWORD exitCode = 0;
-            GetExitCodeProcess(helper.hProcess, &exitCode);
+            GetExitCodeProcess(process.get(), &exitCode);
             code = exitCode;
         } else {
-            TerminateProcess(helper.hProcess, 99);
+            TerminateProcess(process.get(), 99);
         }
         EXPECT_TRUE(Windows(helper.dwProcessId).empty()) << "the helper shows no window";
-        CloseHandle(helper.hThread);
-        CloseHandle(helper.hProcess);
         return code;
     }
 
@@ -191,21 +191,20 @@ TEST_F(Helper, DeletesOnlyTheImageOfTheProcessItWasGivenAfterItEnded) {
         Program p(target, root);
         HWND form = p.Form();
         ASSERT_TRUE(form);
-        HANDLE inherited = nullptr;
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), p.Process(), GetCurrentProcess(),
-                                    &inherited, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
-                                    TRUE, 0));
+        HANDLE raw = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), p.Process(), GetCurrentProcess(), &raw,
+                                    SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0));
+        vcl::UniqueKernelObject inherited(raw);
         std::string named = c.nameTheImage ? target : decoy;
         auto code = RunHelper("/remove-after-exit " +
-                                  std::to_string(reinterpret_cast<std::uintptr_t>(inherited)) +
+                                  std::to_string(reinterpret_cast<std::uintptr_t>(raw)) +
                                   " file \"" + named + "\"",
-                              inherited, [&] {
+                              raw, [&] {
                                   if (c.nameTheImage) {
                                       EXPECT_TRUE(fixture::Exists(target)) << "not before the end";
                                   }
                                   Click(form, kNein.x, kNein.y);
                               });
-        CloseHandle(inherited);
         EXPECT_EQ(p.WaitForExit(), 0u);
         EXPECT_EQ(code, c.exitCode);
         EXPECT_EQ(fixture::Exists(target), !c.nameTheImage);

@@ -27,6 +27,11 @@ use_wine32() {
     export WINEPREFIX=$W32_PREFIX QEMU_LD_PREFIX=$W32_ROOT
 }
 
+# The Windows name of a host path, through Wine's drive Z:.
+windows_path() {
+    echo "Z:$(tr / '\\' <<<"$1")"
+}
+
 # Installs those of the named Debian packages that are missing.
 install_packages() {
     local missing=()

@@ -32,6 +32,11 @@ windows_path() {
     echo "Z:$(tr / '\\' <<<"$1")"
 }
 
+# Runs a command as root, through sudo when the script runs as someone else.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
 # Installs those of the named Debian packages that are missing.
 install_packages() {
     local missing=()
@@ -40,15 +45,14 @@ install_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # Settings every prefix of the project gets, made with the given wine loader and no DISPLAY (the
 # prefix is configured before any window is shown): a virtual desktop so Wine draws window frames
 # under Xvfb, Marlett so the caption buttons draw as symbols, and the fonts' Windows metrics.
+# A change here is a change of both prefixes' configuration: count up both markers.
 configure_prefix() {
     local wine=$1
     env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1

@@ -65,15 +65,15 @@ static void *refuse_moved_mapping(void *wanted, void *got, size_t length, int fl
 void *mmap64(void *address, size_t length, int protection, int flags, int fd, off64_t offset)
 {
     if (!next_mmap64) next_mmap64 = dlsym(RTLD_NEXT, "mmap64");
-    return refuse_moved_mapping(address, next_mmap64(address, length, protection, flags, fd, offset),
-                                length, flags);
+    void *got = next_mmap64(address, length, protection, flags, fd, offset);
+    return refuse_moved_mapping(address, got, length, flags);
 }
 
 void *mmap(void *address, size_t length, int protection, int flags, int fd, long offset)
 {
     if (!next_mmap) next_mmap = dlsym(RTLD_NEXT, "mmap");
-    return refuse_moved_mapping(address, next_mmap(address, length, protection, flags, fd, offset),
-                                length, flags);
+    void *got = next_mmap(address, length, protection, flags, fd, offset);
+    return refuse_moved_mapping(address, got, length, flags);
 }
 
 static int trap_of(int signal, int code)
@@ -84,7 +84,8 @@ static int trap_of(int signal, int code)
     case SIGBUS: return TRAP_ALIGNMENT;
     case SIGILL: return TRAP_OPCODE;
     case SIGTRAP: return code == TRAP_TRACE ? TRAP_DEBUG : TRAP_BREAKPOINT;
-    case SIGFPE: return code == FPE_INTDIV ? TRAP_DIVIDE : code == FPE_INTOVF ? TRAP_OVERFLOW : TRAP_FPU;
+    case SIGFPE:
+        return code == FPE_INTDIV ? TRAP_DIVIDE : code == FPE_INTOVF ? TRAP_OVERFLOW : TRAP_FPU;
     }
     return -1;
 }

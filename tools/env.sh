@@ -15,6 +15,58 @@ unix_path() {
     rm -f "$out"
 }
 
+# The 32-bit tier: the release program under Debian's i386 Wine, which qemu's user-mode emulator
+# runs; see tools/wine32/setup.
+W32_HOME=$ROOT/build/wine32
+W32_ROOT=$W32_HOME/root
+W32_PREFIX=$W32_HOME/prefix
+W32_WINE=$W32_ROOT/usr/lib/wine/wine64
+
+# Points Wine at the 32-bit tier's prefix and the emulator at its i386 libraries.
+use_wine32() {
+    export WINEPREFIX=$W32_PREFIX QEMU_LD_PREFIX=$W32_ROOT
+}
+
+# The Windows name of a host path, through Wine's drive Z:.
+windows_path() {
+    echo "Z:$(tr / '\\' <<<"$1")"
+}
+
+# Runs a command as root, through sudo when the script runs as someone else.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs those of the named Debian packages that are missing.
+install_packages() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Settings every prefix of the project gets, made with the given wine loader and no DISPLAY (the
+# prefix is configured before any window is shown): a virtual desktop so Wine draws window frames
+# under Xvfb, Marlett so the caption buttons draw as symbols, and the fonts' Windows metrics.
+# A change here is a change of both prefixes' configuration: count up both markers.
+configure_prefix() {
+    local wine=$1
+    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    # Arial as the metric-compatible Liberation Sans, MS Sans Serif as Tahoma (13 pixels of text
+    # at height -11, as the window's design expects).
+    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
+    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d Tahoma /f >/dev/null 2>&1
+    wineserver -w
+    local fonts=$WINEPREFIX/drive_c/windows/Fonts
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf "$fonts"/ 2>/dev/null || true
+}
+
 # Starts a private Xvfb on a free display and exports DISPLAY; stop_xvfb ends it.
 start_xvfb() {
     local n=90
@@ -28,7 +80,8 @@ start_xvfb() {
 }
 
 stop_xvfb() {
-    wineserver -k 2>/dev/null || true
+    WINEPREFIX=$W32_PREFIX wineserver -k 2>/dev/null || true
+    WINEPREFIX=${TORVEL_WINEPREFIX:-$ROOT/build/wineprefix} wineserver -k 2>/dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     return 0
 }

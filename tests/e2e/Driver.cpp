@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace driver {
 
@@ -39,6 +40,7 @@ LPARAM Point(int x, int y) {
 } // namespace
 
 std::string ProgramPath() {
+    if (const char* chosen = std::getenv("UNINSTALLP_EXE"); chosen && *chosen) return chosen;
     return ModuleDir() + "\\..\\UninstallP.exe";
 }
 

@@ -13,7 +13,8 @@
 
 namespace driver {
 
-// build/win64/UninstallP.exe, found from the test program's own place.
+// The program under test: the one UNINSTALLP_EXE names (the 32-bit tier drives the release
+// program), else build/win64/UninstallP.exe, found from the test program's own place.
 std::string ProgramPath();
 // build/artifacts, where screenshots are kept.
 std::string ArtifactDir();

@@ -1,5 +1,7 @@
 // Measures the uninstaller against peers under the same Wine, in one run:
-//   bench start RUNS            start until the window is shown, against a minimal program
+//   bench start RUNS [PROGRAM MINIMAL]
+//                               start until the window is shown, against a minimal program;
+//                               by default the test build's and their peer beside this driver
 //   bench removal RUNS COUNT... a program folder of COUNT files removed by the run, against
 //                               "cmd /c del /q" of the same files; then how the run's time per
 //                               file grows from the first count to the last
@@ -93,11 +95,11 @@ double TimeStart(const std::string& exe, const char* className) {
     return elapsed;
 }
 
-void CompareStart(int runs) {
+void CompareStart(int runs, const std::string& programExe, const std::string& minimalExe) {
     std::vector<double> program, minimal;
     for (int i = 0; i < runs; ++i) {
-        program.push_back(TimeStart(Beside("..\\UninstallP.exe"), "TUninstallF"));
-        minimal.push_back(TimeStart(Beside("Minimal.exe"), "MinimalWindow"));
+        program.push_back(TimeStart(programExe, "TUninstallF"));
+        minimal.push_back(TimeStart(minimalExe, "MinimalWindow"));
     }
     double a = Median(program), b = Median(minimal);
     std::printf("start until shown: uninstaller %.1f ms, minimal program %.1f ms, ratio %.2f\n", a,
@@ -189,14 +191,17 @@ void CompareRemovals(int runs, const std::vector<int>& counts) {
 int main(int argc, char** argv) {
     std::string what = argc > 1 ? argv[1] : "";
     if (what == "start" && argc == 3) {
-        CompareStart(std::atoi(argv[2]));
+        CompareStart(std::atoi(argv[2]), Beside("..\\UninstallP.exe"), Beside("Minimal.exe"));
+    } else if (what == "start" && argc == 5) {
+        CompareStart(std::atoi(argv[2]), argv[3], argv[4]);
     } else if (what == "removal" && argc >= 4) {
         std::vector<int> counts;
         for (int i = 3; i < argc; ++i)
             counts.push_back(std::atoi(argv[i]));
         CompareRemovals(std::atoi(argv[2]), counts);
     } else {
-        std::fprintf(stderr, "usage: bench start RUNS | bench removal RUNS COUNT...\n");
+        std::fprintf(stderr,
+                     "usage: bench start RUNS [PROGRAM MINIMAL] | bench removal RUNS COUNT...\n");
         return 2;
     }
     return 0;

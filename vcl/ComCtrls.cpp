@@ -1,11 +1,24 @@
 #include "ComCtrls.h"
 
+#include "SysUtils.h"
+
 #include <algorithm>
 
 namespace vcl {
 
 TProgressBar::TProgressBar(TForm& parent) : TWinControl(parent) {
     SetBounds(0, 0, 150, 16);
+}
+
+const char* TProgressBar::WindowClass() const {
+    // Asked for as the bar's window is made: the common controls are loaded then, not at the
+    // start, which shows the window without them.
+    using Init = decltype(&InitCommonControlsEx);
+    if (auto init = SystemFunction<Init>("comctl32.dll", "InitCommonControlsEx")) {
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_PROGRESS_CLASS};
+        init(&classes);
+    }
+    return PROGRESS_CLASSA;
 }
 
 void TProgressBar::HandleCreated() {

@@ -51,14 +51,9 @@ std::string WithFullStop(std::string message) {
 TApplication::~TApplication() {
     forms_.clear();
     handle_.reset();
-    if (comInitialized_) CoUninitialize();
 }
 
 void TApplication::Initialize() {
-    // Without COM in this thread Wine answers accessibility clients until the first window goes,
-    // and then fails in its own implicit COM teardown.
-    if (!comInitialized_)
-        comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     char path[MAX_PATH * 4];
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
     title_ = TitleFromExeName(std::string(path, length));

@@ -1,6 +1,7 @@
 #include "Accessible.h"
 
 #include "Forms.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 
@@ -8,9 +9,44 @@ namespace vcl {
 
 namespace {
 
+// What the layer calls of the system's COM and accessibility libraries.
+struct OleFunctions {
+    decltype(&CoInitializeEx) initialize;
+    decltype(&CoUninitialize) uninitialize;
+    decltype(&CoDisconnectObject) disconnect;
+    decltype(&SysAllocStringLen) allocString;
+    decltype(&CreateStdAccessibleObject) standardObject;
+    decltype(&AccessibleObjectFromWindow) windowObject;
+    decltype(&LresultFromObject) answer;
+
+    bool Complete() const {
+        return initialize && uninitialize && disconnect && allocString && standardObject &&
+               windowObject && answer;
+    }
+};
+
+OleFunctions LoadOle() {
+    return {
+        SystemFunction<decltype(&CoInitializeEx)>("ole32.dll", "CoInitializeEx"),
+        SystemFunction<decltype(&CoUninitialize)>("ole32.dll", "CoUninitialize"),
+        SystemFunction<decltype(&CoDisconnectObject)>("ole32.dll", "CoDisconnectObject"),
+        SystemFunction<decltype(&SysAllocStringLen)>("oleaut32.dll", "SysAllocStringLen"),
+        SystemFunction<decltype(&CreateStdAccessibleObject)>("oleacc.dll",
+                                                             "CreateStdAccessibleObject"),
+        SystemFunction<decltype(&AccessibleObjectFromWindow)>("oleacc.dll",
+                                                              "AccessibleObjectFromWindow"),
+        SystemFunction<decltype(&LresultFromObject)>("oleacc.dll", "LresultFromObject"),
+    };
+}
+
+// Loaded at the first use and unchanged after; null when a library or a function is missing.
+const OleFunctions* Ole() {
+    static const OleFunctions functions = LoadOle();
+    return functions.Complete() ? &functions : nullptr;
+}
+
 VARIANT LongVariant(long id) {
-    VARIANT v;
-    VariantInit(&v);
+    VARIANT v{};
     v.vt = VT_I4;
     v.lVal = id;
     return v;
@@ -20,7 +56,7 @@ VARIANT LongVariant(long id) {
 HRESULT TextAnswer(const std::string& text, BSTR* result) {
     if (text.empty()) return S_FALSE;
     int length = MultiByteToWideChar(1252, 0, text.data(), int(text.size()), nullptr, 0);
-    *result = SysAllocStringLen(nullptr, UINT(length));
+    *result = Ole()->allocString(nullptr, UINT(length));
     if (!*result) return E_OUTOFMEMORY;
     MultiByteToWideChar(1252, 0, text.data(), int(text.size()), *result, length);
     return S_OK;
@@ -28,8 +64,8 @@ HRESULT TextAnswer(const std::string& text, BSTR* result) {
 
 ComPtr<IAccessible> WindowObject(TControl& control) {
     IAccessible* object = nullptr;
-    AccessibleObjectFromWindow(static_cast<TWinControl&>(control).Handle(), DWORD(OBJID_WINDOW),
-                               __uuidof(IAccessible), reinterpret_cast<void**>(&object));
+    Ole()->windowObject(static_cast<TWinControl&>(control).Handle(), DWORD(OBJID_WINDOW),
+                        __uuidof(IAccessible), reinterpret_cast<void**>(&object));
     return ComPtr<IAccessible>(object);
 }
 
@@ -57,27 +93,37 @@ long AccessibleChildId(const TControl& control) {
     return found == children.end() ? CHILDID_SELF : long(found - children.begin()) + 1;
 }
 
+ComApartment::~ComApartment() {
+    if (started_) Ole()->uninitialize();
+}
+
+void ComApartment::Start() {
+    if (!started_ && Ole())
+        started_ = SUCCEEDED(Ole()->initialize(nullptr, COINIT_APARTMENTTHREADED));
+}
+
 TFormAccessible::TFormAccessible(TForm& form) : form_(&form) {
     IAccessible* standard = nullptr;
-    CreateStdAccessibleObject(form.Handle(), OBJID_CLIENT, __uuidof(IAccessible),
-                              reinterpret_cast<void**>(&standard));
+    Ole()->standardObject(form.Handle(), OBJID_CLIENT, __uuidof(IAccessible),
+                          reinterpret_cast<void**>(&standard));
     standard_.reset(standard);
 }
 
 ComPtr<TFormAccessible> TFormAccessible::Create(TForm& form) {
+    if (!Ole()) return nullptr;
     // COM objects end themselves when their last reference goes (see Release).
     return ComPtr<TFormAccessible>(new TFormAccessible(form));
 }
 
 LRESULT TFormAccessible::Answer(WPARAM wParam) {
-    return LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(this));
+    return Ole()->answer(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(this));
 }
 
 void TFormAccessible::Detach() {
     form_ = nullptr;
     standard_.reset();
     // Drops the references other processes hold through COM.
-    CoDisconnectObject(static_cast<IAccessible*>(this), 0);
+    Ole()->disconnect(static_cast<IAccessible*>(this), 0);
 }
 
 STDMETHODIMP TFormAccessible::QueryInterface(REFIID iid, void** object) {
@@ -217,7 +263,7 @@ STDMETHODIMP TFormAccessible::get_accDescription(VARIANT child, BSTR* descriptio
 
 STDMETHODIMP TFormAccessible::get_accRole(VARIANT child, VARIANT* role) {
     if (!role) return E_POINTER;
-    VariantInit(role);
+    *role = VARIANT{};
     return Route(
         child, [&](IAccessible* o, VARIANT c) { return o->get_accRole(c, role); },
         [&](TControl& control) {
@@ -228,7 +274,7 @@ STDMETHODIMP TFormAccessible::get_accRole(VARIANT child, VARIANT* role) {
 
 STDMETHODIMP TFormAccessible::get_accState(VARIANT child, VARIANT* state) {
     if (!state) return E_POINTER;
-    VariantInit(state);
+    *state = VARIANT{};
     return Route(
         child, [&](IAccessible* o, VARIANT c) { return o->get_accState(c, state); },
         [&](TControl& control) {
@@ -268,13 +314,13 @@ STDMETHODIMP TFormAccessible::get_accKeyboardShortcut(VARIANT child, BSTR* short
 // No windowless control takes the focus or a selection: the system's object knows the rest.
 STDMETHODIMP TFormAccessible::get_accFocus(VARIANT* child) {
     if (!child) return E_POINTER;
-    VariantInit(child);
+    *child = VARIANT{};
     return form_ ? standard_->get_accFocus(child) : RPC_E_DISCONNECTED;
 }
 
 STDMETHODIMP TFormAccessible::get_accSelection(VARIANT* children) {
     if (!children) return E_POINTER;
-    VariantInit(children);
+    *children = VARIANT{};
     return form_ ? standard_->get_accSelection(children) : RPC_E_DISCONNECTED;
 }
 
@@ -311,7 +357,7 @@ STDMETHODIMP TFormAccessible::accLocation(long* left, long* top, long* width, lo
 
 STDMETHODIMP TFormAccessible::accNavigate(long direction, VARIANT start, VARIANT* end) {
     if (!end) return E_POINTER;
-    VariantInit(end);
+    *end = VARIANT{};
     Target target = Find(start);
     if (FAILED(target.error)) return target.error;
     long count = long(AccessibleChildren(*form_).size());
@@ -337,7 +383,7 @@ STDMETHODIMP TFormAccessible::accNavigate(long direction, VARIANT start, VARIANT
 
 STDMETHODIMP TFormAccessible::accHitTest(long x, long y, VARIANT* child) {
     if (!child) return E_POINTER;
-    VariantInit(child);
+    *child = VARIANT{};
     if (!form_) return RPC_E_DISCONNECTED;
     POINT p{x, y};
     ScreenToClient(form_->Handle(), &p);

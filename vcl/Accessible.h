@@ -25,9 +25,25 @@ std::vector<TControl*> AccessibleChildren(const TForm& form);
 // A windowless control's child id in its form's client object.
 long AccessibleChildId(const TControl& control);
 
+// COM in the thread that makes it, once started. Without it Wine answers accessibility clients
+// until the first window goes, and then fails in its own implicit COM teardown.
+class ComApartment {
+public:
+    ComApartment() = default;
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    ~ComApartment();
+    void Start();
+
+private:
+    bool started_ = false;
+};
+
 class TFormAccessible final : public IAccessible {
 public:
-    // The new object holds one reference, the returned one.
+    // The new object holds one reference, the returned one; null when the system's COM or
+    // accessibility libraries are missing. They are loaded at the first call: most runs are
+    // never asked.
     static ComPtr<TFormAccessible> Create(TForm& form);
     TFormAccessible(const TFormAccessible&) = delete;
     TFormAccessible& operator=(const TFormAccessible&) = delete;

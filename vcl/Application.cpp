@@ -3,8 +3,6 @@
 #include "Classes.h"
 #include "StandardControls.h"
 
-#include <commctrl.h>
-
 namespace vcl {
 
 namespace {
@@ -53,16 +51,9 @@ std::string WithFullStop(std::string message) {
 TApplication::~TApplication() {
     forms_.clear();
     handle_.reset();
-    if (comInitialized_) CoUninitialize();
 }
 
 void TApplication::Initialize() {
-    // Without COM in this thread Wine answers accessibility clients until the first window goes,
-    // and then fails in its own implicit COM teardown.
-    if (!comInitialized_)
-        comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&icc);
     char path[MAX_PATH * 4];
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
     title_ = TitleFromExeName(std::string(path, length));

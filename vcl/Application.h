@@ -37,9 +37,8 @@ public:
     TApplication& operator=(const TApplication&) = delete;
     ~TApplication();
 
-    // Starts COM for the thread (assistive technology reaches the forms through it), registers
-    // the standard controls and the window classes, takes the title and makes the hidden
-    // application window; raises when that window cannot be made.
+    // Registers the standard controls and the window classes, takes the title and makes the
+    // hidden application window; raises when that window cannot be made.
     void Initialize();
     // Creates a form; the first one becomes the main form. The reference is set once the form
     // exists and stays null when its construction fails.
@@ -52,6 +51,9 @@ public:
     void Run();
 
     HWND Handle() const { return handle_.get(); }
+    // COM for the GUI thread, through which assistive technology reaches the forms: started at
+    // its first request, ended after the last window.
+    ComApartment& Com() { return com_; }
     const std::string& Title() const { return title_; }
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
     // The default error handler: an error box over the disabled program.
@@ -63,10 +65,11 @@ private:
     void AddForm(std::unique_ptr<TForm> form);
     static LRESULT CALLBACK WindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // First, so that it ends last.
+    ComApartment com_;
     std::string title_;
     UniqueWindow handle_;
     std::vector<std::unique_ptr<TForm>> forms_;
-    bool comInitialized_ = false;
 };
 
 // The one application object of the process.

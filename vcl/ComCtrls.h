@@ -23,7 +23,7 @@ public:
     void DefineProperties(PropertyTable& table) override;
 
 protected:
-    const char* WindowClass() const override { return PROGRESS_CLASSA; }
+    const char* WindowClass() const override;
     void HandleCreated() override;
 
 private:

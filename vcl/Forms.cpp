@@ -374,7 +374,11 @@ LRESULT TForm::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
     // The object id is a LONG; 64-bit code gets it zero-extended.
     if (static_cast<LONG>(lParam) != OBJID_CLIENT)
         return DefWindowProcA(handle_.get(), WM_GETOBJECT, wParam, lParam);
-    if (!accessible_) accessible_ = TFormAccessible::Create(*this);
+    if (!accessible_) {
+        Application().Com().Start();
+        accessible_ = TFormAccessible::Create(*this);
+    }
+    if (!accessible_) return DefWindowProcA(handle_.get(), WM_GETOBJECT, wParam, lParam);
     return accessible_->Answer(wParam);
 }
 

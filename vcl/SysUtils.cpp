@@ -187,4 +187,9 @@ void RemoveDirChecked(const std::string& path) {
     if (!RemoveDirectoryA(path.c_str())) throw EInOutError(GetLastError());
 }
 
+void* SystemProcedure(const char* library, const char* name) {
+    HMODULE module = LoadLibraryExA(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
+}
+
 } // namespace vcl

@@ -5,8 +5,12 @@
 //   bench removal RUNS COUNT... a program folder of COUNT files removed by the run, against
 //                               "cmd /c del /q" of the same files; then how the run's time per
 //                               file grows from the first count to the last
+//   bench guard RUNS COUNT      one file deleted by the guarded deletion, against DeleteFile and
+//                               against the guarded deletion's open, disposition and close
+//                               without its check: what the check itself costs
 // Prints medians in milliseconds and their ratios.
 #include "support/Fixture.h"
+#include "vcl/SysUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,56 +58,57 @@ struct Process {
     }
 };
 
-struct WindowSearch {
-    DWORD processId;
-    const char* className;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND wnd, LPARAM lParam) {
-    auto* s = reinterpret_cast<WindowSearch*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(wnd, &pid);
-    char cls[64];
-    GetClassNameA(wnd, cls, sizeof cls);
-    if (pid == s->processId && IsWindowVisible(wnd) && !lstrcmpA(cls, s->className)) {
-        s->found = wnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForWindow(DWORD processId, const char* className) {
-    for (int i = 0; i < 100000; ++i) {
-        WindowSearch search{processId, className, nullptr};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
-        // A pause between looks: polling without one floods the one wineserver that the
-        // measured program needs for each file it opens, and the peer runs without a poller.
-        Sleep(1);
+// The visible window of the class that the process owns, or null. One look costs the server a
+// list of that class's windows, not a round trip for each window on the desktop.
+HWND FindProcessWindow(DWORD processId, const char* className) {
+    for (HWND wnd = FindWindowExA(nullptr, nullptr, className, nullptr); wnd;
+         wnd = FindWindowExA(nullptr, wnd, className, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(wnd, &pid);
+        if (pid == processId && IsWindowVisible(wnd)) return wnd;
     }
     return nullptr;
 }
+
+// Looks every pause milliseconds: polling without one floods the one wineserver that the
+// measured program needs for each file it opens, and the peer runs without a poller.
+HWND WaitForWindow(DWORD processId, const char* className, DWORD pause) {
+    for (int i = 0; i < 100000; ++i) {
+        if (HWND found = FindProcessWindow(processId, className)) return found;
+        Sleep(pause);
+    }
+    return nullptr;
+}
+
+// Medians of both sides and of the ratios of the pairs, each pair taken back to back: load
+// from other programs on the machine changes over seconds and then touches both of a pair.
+struct Pairs {
+    std::vector<double> measured, peer, ratios;
+    void Add(double a, double b) {
+        measured.push_back(a);
+        peer.push_back(b);
+        ratios.push_back(a / b);
+    }
+};
 
 // Milliseconds from the start of a program until its window of the class is visible.
 double TimeStart(const std::string& exe, const char* className) {
     double start = Now();
     Process p("\"" + exe + "\"");
-    HWND wnd = WaitForWindow(p.info.dwProcessId, className);
+    HWND wnd = WaitForWindow(p.info.dwProcessId, className, 1);
     double elapsed = Now() - start;
     PostMessageA(wnd, WM_CLOSE, 0, 0);
     return elapsed;
 }
 
 void CompareStart(int runs, const std::string& programExe, const std::string& minimalExe) {
-    std::vector<double> program, minimal;
+    Pairs pairs;
     for (int i = 0; i < runs; ++i) {
-        program.push_back(TimeStart(programExe, "TUninstallF"));
-        minimal.push_back(TimeStart(minimalExe, "MinimalWindow"));
+        double program = TimeStart(programExe, "TUninstallF");
+        pairs.Add(program, TimeStart(minimalExe, "MinimalWindow"));
     }
-    double a = Median(program), b = Median(minimal);
-    std::printf("start until shown: uninstaller %.1f ms, minimal program %.1f ms, ratio %.2f\n", a,
-                b, a / b);
+    std::printf("start until shown: uninstaller %.1f ms, minimal program %.1f ms, ratio %.2f\n",
+                Median(pairs.measured), Median(pairs.peer), Median(pairs.ratios));
 }
 
 void MakeFiles(const std::string& folder, int count) {
@@ -136,11 +141,13 @@ double TimeRemovalRun(const std::string& root, int count) {
     fixture::Registry::SetProgramPath(program);
     fixture::Registry::SetPrograms(programs);
     Process p("\"" + Beside("..\\UninstallP.exe") + "\"");
-    HWND form = WaitForWindow(p.info.dwProcessId, "TUninstallF");
+    HWND form = WaitForWindow(p.info.dwProcessId, "TUninstallF", 1);
     double start = Now();
     PostMessageA(form, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(333, 153));
     PostMessageA(form, WM_LBUTTONUP, 0, MAKELPARAM(333, 153));
-    WaitForWindow(p.info.dwProcessId, "TMessageForm");
+    // Ten milliseconds between looks: at most 1 % of the shortest run, and the program keeps the
+    // server to itself.
+    WaitForWindow(p.info.dwProcessId, "TMessageForm", 10);
     double elapsed = Now() - start;
     // Entries 0 to 10000 include "." and "..": of more than 9,999 files some stay.
     size_t left = fixture::Entries(program).size();
@@ -163,17 +170,17 @@ double TimeDel(const std::string& root, int count) {
 // Returns the run's median in milliseconds.
 double CompareRemoval(int count, int runs) {
     fixture::Registry registry;
-    std::vector<double> run, del;
+    Pairs pairs;
     for (int i = 0; i < runs; ++i) {
         std::string root = fixture::FreshFolder("bench");
-        run.push_back(TimeRemovalRun(root, count));
-        del.push_back(TimeDel(root, count));
+        double run = TimeRemovalRun(root, count);
+        pairs.Add(run, TimeDel(root, count));
         fixture::RemoveTree(root);
     }
-    double a = Median(run), b = Median(del);
+    double a = Median(pairs.measured), b = Median(pairs.peer);
     std::printf(
         "removal of %d files: run %.0f ms (%.1f us a file), cmd /c del %.0f ms, ratio %.2f\n",
-        count, a, a * 1000.0 / count, b, a / b);
+        count, a, a * 1000.0 / count, b, Median(pairs.ratios));
     return a;
 }
 
@@ -184,6 +191,49 @@ void CompareRemovals(int runs, const std::vector<int>& counts) {
     double first = medians.front() / counts.front(), last = medians.back() / counts.back();
     std::printf("time per file, %d against %d files: %.1f us against %.1f us, ratio %.2f\n",
                 counts.back(), counts.front(), last * 1000.0, first * 1000.0, last / first);
+}
+
+// Microseconds a file for deleting count new files of a new folder one at a time.
+template <class Delete> double TimeDeletes(const std::string& folder, int count, Delete erase) {
+    fixture::MakeFolder(folder);
+    MakeFiles(folder, count);
+    std::string object = vcl::ObjectPath(folder);
+    double start = Now();
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "datei%05d.dat", i);
+        erase(object, folder + "\\" + name, name);
+    }
+    double elapsed = Now() - start;
+    if (!fixture::Entries(folder).empty())
+        std::fprintf(stderr, "files left in %s\n", folder.c_str());
+    return elapsed * 1000.0 / count;
+}
+
+void DeleteUnchecked(const std::string&, const std::string& path, const std::string&) {
+    HANDLE file =
+        CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
+}
+
+void CompareGuard(int runs, int count) {
+    Pairs plain, unchecked;
+    for (int i = 0; i < runs; ++i) {
+        std::string root = fixture::FreshFolder("bench");
+        double guarded = TimeDeletes(root + "\\Guarded", count, vcl::DeleteFileInside);
+        plain.Add(guarded, TimeDeletes(root + "\\Plain", count,
+                                       [](const std::string&, const std::string& path,
+                                          const std::string&) { DeleteFileA(path.c_str()); }));
+        unchecked.Add(guarded, TimeDeletes(root + "\\Unchecked", count, DeleteUnchecked));
+        fixture::RemoveTree(root);
+    }
+    std::printf("one file deleted, %d in a row: guarded %.1f us, DeleteFile %.1f us, ratio %.2f; "
+                "without the check %.1f us, ratio %.2f\n",
+                count, Median(plain.measured), Median(plain.peer), Median(plain.ratios),
+                Median(unchecked.peer), Median(unchecked.ratios));
 }
 
 } // namespace
@@ -199,9 +249,11 @@ int main(int argc, char** argv) {
         for (int i = 3; i < argc; ++i)
             counts.push_back(std::atoi(argv[i]));
         CompareRemovals(std::atoi(argv[2]), counts);
+    } else if (what == "guard" && argc == 4) {
+        CompareGuard(std::atoi(argv[2]), std::atoi(argv[3]));
     } else {
-        std::fprintf(stderr,
-                     "usage: bench start RUNS [PROGRAM MINIMAL] | bench removal RUNS COUNT...\n");
+        std::fprintf(stderr, "usage: bench start RUNS [PROGRAM MINIMAL] | bench removal RUNS "
+                             "COUNT... | bench guard RUNS COUNT\n");
         return 2;
     }
     return 0;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <oleacc.h>
 
 using namespace driver;
@@ -69,9 +72,23 @@ long Role(const ClientObject& object, long id) {
     return role.vt == VT_I4 ? role.lVal : -1;
 }
 
+// Answering another process through Active Accessibility runs COM's RPC threads in the program
+// beside its GUI thread. The emulated 32-bit Wine runs a 32-bit program's simultaneous threads
+// unreliably (it crashed there now and then, inside Wine's own client code), so these tests run
+// on the 64-bit build only.
+bool OnTheEmulated32BitTier() {
+    const char* tier = std::getenv("TORVEL_TIER");
+    return tier && std::string(tier) == "win32";
+}
+
+constexpr const char* kNotOnTheEmulatedTier =
+    "skipped on the emulated 32-bit tier: COM's RPC threads run beside the GUI thread, and the "
+    "emulator runs simultaneous threads of a 32-bit program unreliably";
+
 } // namespace
 
 TEST(Accessibility, AnotherProcessReadsTheWindowsControls) {
+    if (OnTheEmulated32BitTier()) GTEST_SKIP() << kNotOnTheEmulatedTier;
     ComThread com;
     Program program;
     HWND form = program.Form();
@@ -106,6 +123,7 @@ TEST(Accessibility, AnotherProcessReadsTheWindowsControls) {
 }
 
 TEST(Accessibility, NeinsDefaultActionEndsTheProgram) {
+    if (OnTheEmulated32BitTier()) GTEST_SKIP() << kNotOnTheEmulatedTier;
     ComThread com;
     Program program;
     HWND form = program.Form();

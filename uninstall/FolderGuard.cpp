@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string WithoutTrailingSlashes(std::string path) {
-    while (!path.empty() && path.back() == '\\')
-        path.pop_back();
-    return path;
-}
-
 // The path with "." and ".." resolved, without a trailing backslash; empty when it has none.
 std::string Normalized(const std::string& path) {
     if (path.empty()) return {};
@@ -25,7 +19,7 @@ std::string Normalized(const std::string& path) {
         length = GetFullPathNameA(path.c_str(), DWORD(full.size()), full.data(), nullptr);
     }
     full.resize(length < full.size() ? length : 0);
-    return WithoutTrailingSlashes(full);
+    return vcl::ExcludeTrailingBackslash(full);
 }
 
 bool IsDriveForm(const std::string& path) {

@@ -27,15 +27,9 @@ std::string NameOf(const std::string& path) {
     return path.substr(path.find_last_of('\\') + 1);
 }
 
-std::string WithoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '\\')
-        path.pop_back();
-    return path;
-}
-
 bool SamePath(const std::string& a, const std::string& b) {
-    return !a.empty() &&
-           lstrcmpiA(WithoutTrailingSlash(a).c_str(), WithoutTrailingSlash(b).c_str()) == 0;
+    return !a.empty() && lstrcmpiA(vcl::ExcludeTrailingBackslash(a).c_str(),
+                                   vcl::ExcludeTrailingBackslash(b).c_str()) == 0;
 }
 
 std::string OwnFile() {
@@ -223,7 +217,8 @@ std::optional<std::string> OwnFileIn(const std::string& folder) {
 
 bool FolderHoldsOnly(const std::string& folder, const std::string& file) {
     WIN32_FIND_DATAA entry;
-    vcl::UniqueFind find(FindFirstFileA((WithoutTrailingSlash(folder) + "\\*.*").c_str(), &entry));
+    vcl::UniqueFind find(
+        FindFirstFileA((vcl::ExcludeTrailingBackslash(folder) + "\\*.*").c_str(), &entry));
     if (!find) return false;
     std::string name = NameOf(file);
     bool seen = false;

@@ -33,12 +33,11 @@ std::string ReadRegistryPath(HKEY root, const char* key, bool create, const char
 // is listed with "?" in place of what it lacks and found again by its wide name.
 void DeleteListedEntries(const std::string& folder) {
     UninstallF->FileListBox1->ApplyFilePath(folder);
-    std::string resolved = vcl::ResolvedPath(folder);
     std::string object = vcl::ObjectPath(folder);
     for (int i = 0; i <= kLastEntry; ++i) {
         std::string entry = UninstallF->FileListBox1->Items(i);
         if (entry.find('?') != std::string::npos)
-            vcl::DeleteListedFileByWideName(folder, resolved, entry);
+            vcl::DeleteListedFileByWideName(folder, object, entry);
         else
             vcl::DeleteFileInside(object, folder + "\\" + entry, entry);
         UninstallF->PB1->StepBy(1);

@@ -74,7 +74,7 @@ namespace {
 // "\??\C:\dir\file" under Wine, "\Device\HarddiskVolume2\dir\file" on Windows. One query
 // through the handle; the drive-letter form (GetFinalPathNameByHandle) would search every drive
 // letter on each call under Wine. Empty when the query fails.
-std::string ObjectName(HANDLE file) {
+std::wstring ObjectName(HANDLE file) {
     alignas(UNICODE_STRING) char small[1024];
     std::string large;
     void* buffer = small;
@@ -88,11 +88,7 @@ std::string ObjectName(HANDLE file) {
     }
     if (status != 0) return {};
     const auto* name = static_cast<const UNICODE_STRING*>(buffer);
-    int wide = name->Length / sizeof(WCHAR);
-    int length = WideCharToMultiByte(CP_ACP, 0, name->Buffer, wide, nullptr, 0, nullptr, nullptr);
-    std::string text(size_t(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, name->Buffer, wide, text.data(), length, nullptr, nullptr);
-    return text;
+    return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
 }
 
 std::wstring FinalPathWide(HANDLE file) {
@@ -116,7 +112,7 @@ std::wstring Widened(const std::string& ansi) {
     return wide;
 }
 
-// The name as the ANSI listing shows it.
+// Text in the ANSI code page, as the system's "A" functions give it ("?" for what it lacks).
 std::string Narrowed(const std::wstring& wide) {
     int length =
         WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
@@ -127,6 +123,20 @@ std::string Narrowed(const std::wstring& wide) {
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring EntryName(const std::string& folderObject, const std::wstring& name) {
+    std::wstring folder = Widened(folderObject);
+    return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+// The guard of every deletion: the file, opened as the entry itself, must be named by the system
+// as that entry directly in the folder. A link's own name (Windows) or its target (Wine) must
+// resolve to the entry, so a link that leads anywhere else is left alone.
+bool DeleteIfNamed(HANDLE file, const std::wstring& expected) {
+    if (lstrcmpiW(ObjectName(file).c_str(), expected.c_str()) != 0) return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
 
 } // namespace
 
@@ -139,29 +149,22 @@ std::string ResolvedPath(const std::string& path) {
 std::string ObjectPath(const std::string& path) {
     UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return file ? ObjectName(file.get()) : std::string();
+    return file ? Narrowed(ObjectName(file.get())) : std::string();
 }
 
 bool DeleteFileInside(const std::string& folderObject, const std::string& path,
                       const std::string& name) {
-    // Opened for deletion as DeleteFile would, but not deleted before the check: a link's own name
-    // (Windows) or its target (Wine) must resolve to the entry itself.
+    // Opened for deletion as DeleteFile would, but not deleted before the check.
     UniqueFile file(CreateFileA(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file || folderObject.empty()) return false;
-    std::string expected = folderObject + (folderObject.back() == '\\' ? "" : "\\") + name;
-    if (lstrcmpiA(ObjectName(file.get()).c_str(), expected.c_str()) != 0) return false;
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
-                                      sizeof disposition);
+    return file && !folderObject.empty() &&
+           DeleteIfNamed(file.get(), EntryName(folderObject, Widened(name)));
 }
 
-bool DeleteListedFileByWideName(const std::string& folder, const std::string& resolvedFolder,
+bool DeleteListedFileByWideName(const std::string& folder, const std::string& folderObject,
                                 const std::string& listedName) {
-    if (resolvedFolder.empty()) return false;
+    if (folderObject.empty()) return false;
     std::wstring wideFolder = Widened(folder) + L"\\";
-    std::wstring expectedFolder = Widened(resolvedFolder);
-    if (expectedFolder.back() != L'\\') expectedFolder += L'\\';
     WIN32_FIND_DATAW entry;
     UniqueFind find(FindFirstFileW((wideFolder + L"*").c_str(), &entry));
     if (!find) return false;
@@ -169,18 +172,18 @@ bool DeleteListedFileByWideName(const std::string& folder, const std::string& re
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
             Narrowed(entry.cFileName) != listedName)
             continue;
-        UniqueFile file(CreateFileW((wideFolder + entry.cFileName).c_str(),
-                                    DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!file || lstrcmpiW(FinalPathWide(file.get()).c_str(),
-                               (expectedFolder + entry.cFileName).c_str()) != 0)
-            continue;
-        FILE_DISPOSITION_INFO disposition{TRUE};
-        if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
-                                       sizeof disposition))
+        UniqueFile file(CreateFileW((wideFolder + entry.cFileName).c_str(), DELETE, kShareAll,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (file && DeleteIfNamed(file.get(), EntryName(folderObject, entry.cFileName)))
             return true;
     } while (FindNextFileW(find.get(), &entry));
     return false;
+}
+
+std::string ExcludeTrailingBackslash(std::string path) {
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    return path;
 }
 
 void RemoveDirChecked(const std::string& path) {

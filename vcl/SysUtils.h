@@ -67,8 +67,11 @@ bool DeleteFileInside(const std::string& folderObject, const std::string& path,
 // Deletes the file of the folder that the ANSI listing shows as listedName because the code page
 // lacks some of its characters (each one a "?", which no real name holds): found again by its
 // wide name, with the guard of DeleteFileInside. Returns whether a file was deleted.
-bool DeleteListedFileByWideName(const std::string& folder, const std::string& resolvedFolder,
+bool DeleteListedFileByWideName(const std::string& folder, const std::string& folderObject,
                                 const std::string& listedName);
+
+// The path without the backslashes it ends in ("C:\" gives "C:").
+std::string ExcludeTrailingBackslash(std::string path);
 
 // Removes an empty folder; raises EInOutError with the system's code when that fails.
 void RemoveDirChecked(const std::string& path);

@@ -161,6 +161,11 @@ std::vector<std::string> AnswerDialogsUntilExit(Program& program) {
     return texts;
 }
 
+std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form) {
+    Click(form, kJa.x, kJa.y);
+    return AnswerDialogsUntilExit(program);
+}
+
 void MouseDown(HWND wnd, int x, int y) {
     PostMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
 }

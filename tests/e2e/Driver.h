@@ -52,8 +52,14 @@ private:
     PROCESS_INFORMATION process_{};
 };
 
+// Client points on the window's two buttons.
+constexpr POINT kJa{333, 153};
+constexpr POINT kNein{429, 153};
+
 // Answers every message of the program with "OK" until it ends; their texts in order.
 std::vector<std::string> AnswerDialogsUntilExit(Program& program);
+// Presses "JA", then answers as above.
+std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form);
 
 // Mouse input at client coordinates of a window.
 void MouseDown(HWND wnd, int x, int y);

@@ -10,9 +10,6 @@ using namespace driver;
 
 namespace {
 
-constexpr POINT kJa{333, 153};
-constexpr POINT kNein{429, 153};
-
 class Run : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,8 +93,7 @@ TEST_F(Run, ADriveRootAsProgramFolderDeletesNothing) {
     Program p;
     HWND form = p.Form();
     ASSERT_TRUE(form);
-    Click(form, kJa.x, kJa.y);
-    EXPECT_EQ(AnswerDialogsUntilExit(p),
+    EXPECT_EQ(PressJaAndAnswerAll(p, form),
               (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095",
                                         "Torvel 98 wurde erfolgreich deinstalliert!"}));
     EXPECT_EQ(p.WaitForExit(), 0u);
@@ -114,8 +110,7 @@ TEST_F(Run, EveryMessageIsAnsweredByASentClickAlone) {
     Program p;
     HWND form = p.Form();
     ASSERT_TRUE(form);
-    Click(form, kJa.x, kJa.y);
-    EXPECT_EQ(AnswerDialogsUntilExit(p),
+    EXPECT_EQ(PressJaAndAnswerAll(p, form),
               (std::vector<std::string>{"Registry Fehler! 092",
                                         "Verzeichnis konnte nicht gelöscht werden! 095",
                                         "Torvel 98 wurde erfolgreich deinstalliert!"}));

@@ -13,9 +13,6 @@ using namespace driver;
 
 namespace {
 
-constexpr POINT kJa{333, 153};
-constexpr POINT kNein{429, 153};
-
 std::string TempFolder() {
     char temp[MAX_PATH];
     DWORD length = GetTempPathA(MAX_PATH, temp);
@@ -68,11 +65,10 @@ protected:
         fixture::RemoveTree(root);
     }
 
-    // Presses "JA" and answers every dialog with "OK" until the program ends; their texts.
-    std::vector<std::string> PressJaAndAnswerAll(Program& p, HWND form) {
+    // The program's window, once it shows; its process's helper folders are cleaned up after.
+    HWND Started(Program& p) {
         processId = GetProcessId(p.Process());
-        Click(form, kJa.x, kJa.y);
-        return AnswerDialogsUntilExit(p);
+        return p.Form();
     }
 
     fixture::Registry registry;
@@ -82,7 +78,7 @@ protected:
 
 TEST_F(FromInside, RemovesItsOwnFileAndFolderAfterTheEnd) {
     Program p(ownFile, program);
-    HWND form = p.Form();
+    HWND form = Started(p);
     ASSERT_TRUE(form);
     EXPECT_EQ(PressJaAndAnswerAll(p, form),
               std::vector<std::string>{"Torvel 98 wurde erfolgreich deinstalliert!"});
@@ -101,7 +97,7 @@ TEST_F(FromInside, WithASubfolderReports095AndRemovesOnlyItsOwnFile) {
     fixture::MakeFolder(program + "\\Daten");
     fixture::MakeFile(program + "\\Daten\\Spielstand.tv8");
     Program p(ownFile, program);
-    HWND form = p.Form();
+    HWND form = Started(p);
     ASSERT_TRUE(form);
     EXPECT_EQ(PressJaAndAnswerAll(p, form),
               (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095",
@@ -115,9 +111,8 @@ TEST_F(FromInside, WithASubfolderReports095AndRemovesOnlyItsOwnFile) {
 
 TEST_F(FromInside, NeinTouchesNothingAndStartsNoHelper) {
     Program p(ownFile, program);
-    HWND form = p.Form();
+    HWND form = Started(p);
     ASSERT_TRUE(form);
-    processId = GetProcessId(p.Process());
     Click(form, kNein.x, kNein.y);
     EXPECT_EQ(p.WaitForExit(), 0u);
     EXPECT_EQ(fixture::Entries(program),

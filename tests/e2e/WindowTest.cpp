@@ -13,9 +13,6 @@ using namespace driver;
 namespace {
 
 // Client points of the buttons: "JA" at (296, 128) and "NEIN" at (392, 128), both 75 x 50.
-constexpr POINT kJa{333, 153};
-constexpr POINT kNein{429, 153};
-
 bool IsLime(COLORREF c) {
     return c == RGB(0, 255, 0);
 }

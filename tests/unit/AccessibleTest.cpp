@@ -1,5 +1,6 @@
 // The forms' accessible objects as screen readers use them: the confirmation window's tree, the
 // buttons' default action and the announcements of changes.
+#include "support/Msaa.h"
 #include "uninstall/Uninstall.h"
 
 #include <gtest/gtest.h>
@@ -9,48 +10,15 @@
 namespace {
 
 using Object = vcl::ComPtr<IAccessible>;
-
-Object ClientObject(HWND wnd) {
-    IAccessible* object = nullptr;
-    AccessibleObjectFromWindow(wnd, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
-                               reinterpret_cast<void**>(&object));
-    return Object(object);
-}
-
-VARIANT Id(long id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
-
-std::string Ansi(BSTR text) {
-    std::string result;
-    if (!text) return result;
-    int length = WideCharToMultiByte(1252, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    result.resize(length > 0 ? length - 1 : 0);
-    WideCharToMultiByte(1252, 0, text, -1, result.data(), length, nullptr, nullptr);
-    SysFreeString(text);
-    return result;
-}
-
-std::string Name(IAccessible* o, long id) {
-    BSTR name = nullptr;
-    o->get_accName(Id(id), &name);
-    return Ansi(name);
-}
-
-long LongOf(HRESULT (IAccessible::*get)(VARIANT, VARIANT*), IAccessible* o, long id) {
-    VARIANT v;
-    VariantInit(&v);
-    (o->*get)(Id(id), &v);
-    return v.vt == VT_I4 ? v.lVal : -1;
-}
+using fixture::ChildId;
+using fixture::ClientObject;
+using fixture::LongOf;
+using fixture::Name;
+using fixture::TakeAnsi;
 
 RECT Location(IAccessible* o, long id) {
     long left = 0, top = 0, width = 0, height = 0;
-    o->accLocation(&left, &top, &width, &height, Id(id));
+    o->accLocation(&left, &top, &width, &height, ChildId(id));
     return {left, top, left + width, top + height};
 }
 
@@ -81,7 +49,7 @@ long HitAt(IAccessible* o, HWND wnd, int x, int y) {
 long Navigate(IAccessible* o, long direction, long from) {
     VARIANT v;
     VariantInit(&v);
-    o->accNavigate(direction, Id(from), &v);
+    o->accNavigate(direction, ChildId(from), &v);
     return v.vt == VT_EMPTY ? 0 : Found(v);
 }
 
@@ -155,7 +123,7 @@ TEST_F(AccessibleWindow, ListsTheControlsAsDrawnBeforeAndAfterJasLookChange) {
     EXPECT_EQ(Navigate(client.get(), NAVDIR_NEXT, 5), -1);
     EXPECT_EQ(Navigate(client.get(), NAVDIR_LASTCHILD, CHILDID_SELF), -1);
     IDispatch* bar = nullptr;
-    EXPECT_EQ(client->get_accChild(Id(6), &bar), S_OK);
+    EXPECT_EQ(client->get_accChild(ChildId(6), &bar), S_OK);
     ASSERT_TRUE(bar);
     bar->Release();
 }
@@ -177,9 +145,9 @@ TEST_F(AccessibleWindow, NamesCaptionsAsTheyAreDrawn) {
 
 TEST_F(AccessibleWindow, NeinsDefaultActionClosesTheWindowAsAClickDoes) {
     BSTR action = nullptr;
-    client->get_accDefaultAction(Id(5), &action);
-    EXPECT_EQ(Ansi(action), "Drücken");
-    EXPECT_EQ(client->accDoDefaultAction(Id(5)), S_OK);
+    client->get_accDefaultAction(ChildId(5), &action);
+    EXPECT_EQ(TakeAnsi(action), "Drücken");
+    EXPECT_EQ(client->accDoDefaultAction(ChildId(5)), S_OK);
     EXPECT_TRUE(IsWindowVisible(form->Handle())) << "the click comes from the message loop";
     PumpMessages();
     EXPECT_FALSE(IsWindowVisible(form->Handle()));
@@ -202,7 +170,7 @@ TEST_F(AccessibleWindow, DefaultActionIsRefusedWhereTheMouseCouldNotClick) {
         form->Show(SW_SHOWNOACTIVATE);
         client = ClientObject(form->Handle());
         c.prepare(*form);
-        EXPECT_EQ(client->accDoDefaultAction(Id(c.id)), c.result) << c.name;
+        EXPECT_EQ(client->accDoDefaultAction(ChildId(c.id)), c.result) << c.name;
         PumpMessages();
         EXPECT_TRUE(IsWindow(form->Handle()) && IsWindowVisible(form->Handle())) << c.name;
     }
@@ -213,11 +181,11 @@ TEST_F(AccessibleWindow, DefaultActionIsNotReenteredWhileItsHandlerRuns) {
     // A handler that pumps messages, as the run does while its dialogs are shown.
     form->BJA->OnClick = {"BJAClick", [&](vcl::TObject&) {
                               // Bounded, so that a missing guard shows as a count, not a hang.
-                              if (++runs < 3) client->accDoDefaultAction(Id(4));
+                              if (++runs < 3) client->accDoDefaultAction(ChildId(4));
                               PumpMessages();
                           }};
-    EXPECT_EQ(client->accDoDefaultAction(Id(4)), S_OK);
-    EXPECT_EQ(client->accDoDefaultAction(Id(4)), S_OK) << "both queued before the run starts";
+    EXPECT_EQ(client->accDoDefaultAction(ChildId(4)), S_OK);
+    EXPECT_EQ(client->accDoDefaultAction(ChildId(4)), S_OK) << "both queued before the run starts";
     PumpMessages();
     EXPECT_EQ(runs, 1);
 }
@@ -253,8 +221,8 @@ TEST_F(AccessibleWindow, ObjectOutlivingItsWindowAnswersWithAnError) {
     long count = -1;
     EXPECT_EQ(client->get_accChildCount(&count), RPC_E_DISCONNECTED);
     BSTR name = nullptr;
-    EXPECT_EQ(client->get_accName(Id(4), &name), RPC_E_DISCONNECTED);
-    EXPECT_EQ(client->accDoDefaultAction(Id(5)), RPC_E_DISCONNECTED);
+    EXPECT_EQ(client->get_accName(ChildId(4), &name), RPC_E_DISCONNECTED);
+    EXPECT_EQ(client->accDoDefaultAction(ChildId(5)), RPC_E_DISCONNECTED);
 }
 
 } // namespace

@@ -1,129 +1,206 @@
 #include "FolderGuard.h"
 
-#include "vcl/Handles.h"
+#include "vcl/Paths.h"
+#include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
 
 #include <windows.h>
 
-#include <vector>
+#include <algorithm>
 
 namespace {
 
-// The path with "." and ".." resolved, without a trailing backslash; empty when it has none.
-std::string Normalized(const std::string& path) {
-    if (path.empty()) return {};
-    std::string full(MAX_PATH, '\0');
-    DWORD length = GetFullPathNameA(path.c_str(), DWORD(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-        full.resize(length);
-        length = GetFullPathNameA(path.c_str(), DWORD(full.size()), full.data(), nullptr);
+using vcl::FileIdentity;
+
+// The length of the root part of a final path, without its backslash: "C:" of "C:\A",
+// "\\server\share" of "\\server\share\A"; 0 for a form that has none.
+size_t RootLength(const std::wstring& path) {
+    if (path.size() >= 2 && path[1] == L':') return 2;
+    if (path.rfind(L"\\\\", 0) != 0) return 0;
+    size_t server = path.find(L'\\', 2);
+    if (server == std::wstring::npos || server == 2 || server + 1 == path.size()) return 0;
+    size_t share = path.find(L'\\', server + 1);
+    return share == std::wstring::npos ? path.size() : share;
+}
+
+// The folders that hold a final path, nearest first, down to its root ("C:\",
+// "\\server\share\"); none for a root.
+std::vector<std::wstring> ParentsOf(const std::wstring& finalPath) {
+    std::vector<std::wstring> parents;
+    size_t root = RootLength(finalPath);
+    std::wstring path = vcl::ExcludeTrailingBackslash(finalPath);
+    if (root == 0 || path.size() <= root) return parents;
+    for (;;) {
+        path.resize(path.find_last_of(L'\\'));
+        if (path.size() <= root) {
+            parents.push_back(path + L"\\");
+            return parents;
+        }
+        parents.push_back(path);
     }
-    full.resize(length < full.size() ? length : 0);
-    return vcl::ExcludeTrailingBackslash(full);
 }
 
-bool IsDriveForm(const std::string& path) {
-    char drive = path.empty() ? '\0' : path[0];
-    bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
-    return letter && path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+bool IsRootPath(const std::wstring& finalPath) {
+    size_t root = RootLength(finalPath);
+    return root != 0 && vcl::ExcludeTrailingBackslash(finalPath).size() <= root;
 }
 
-// The components of "\\server\share\...", none of them empty; nothing for another form or for
-// the device namespaces "\\?\" and "\\.\".
-std::vector<std::string> UncComponents(const std::string& path) {
-    if (path.rfind("\\\\", 0) != 0) return {};
-    std::vector<std::string> parts;
-    size_t start = 2;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        if (end == start && end != path.size()) return {};
-        if (end > start) parts.push_back(path.substr(start, end - start));
-        start = end + 1;
+bool Contains(const std::vector<FileIdentity>& identities, const FileIdentity& identity) {
+    return std::find(identities.begin(), identities.end(), identity) != identities.end();
+}
+
+void AddIdentity(std::vector<FileIdentity>& identities, const FileIdentity& identity) {
+    if (!Contains(identities, identity)) identities.push_back(identity);
+}
+
+// --- where this system keeps its folders ---
+
+constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+constexpr const char* kProfileList = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+constexpr const char* kUserShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+// The 64-bit view: a 32-bit program would not see the 64-bit Program Files otherwise.
+std::vector<std::wstring> MachineValues(const std::string& key,
+                                        std::initializer_list<const wchar_t*> names) {
+    vcl::TRegistry registry(KEY_READ | KEY_WOW64_64KEY);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    std::vector<std::wstring> values;
+    if (!registry.OpenKeyReadOnly(key)) return values;
+    for (const wchar_t* name : names)
+        values.push_back(registry.ReadExpandedString(name));
+    return values;
+}
+
+std::vector<std::wstring> ProfileFolders() {
+    auto folders =
+        MachineValues(kProfileList, {L"ProfilesDirectory", L"ProgramData", L"Public", L"Default"});
+    vcl::TRegistry list(KEY_READ | KEY_WOW64_64KEY);
+    list.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!list.OpenKeyReadOnly(kProfileList)) return folders;
+    for (const auto& sid : list.GetKeyNames()) {
+        vcl::TRegistry profile(KEY_READ | KEY_WOW64_64KEY);
+        profile.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (profile.OpenKeyReadOnly(std::string(kProfileList) + "\\" + vcl::Narrow(sid)))
+            folders.push_back(profile.ReadExpandedString(L"ProfileImagePath"));
     }
-    if (parts.empty() || parts[0] == "?" || parts[0] == ".") return {};
-    return parts;
-}
-
-// At least one folder below the drive's root or the share.
-bool NamesFolderBelowRoot(const std::string& normalized) {
-    if (IsDriveForm(normalized)) return normalized.size() > 3;
-    return UncComponents(normalized).size() >= 3;
-}
-
-bool SameOrContains(const std::string& candidate, const std::string& folder) {
-    if (folder.empty() || candidate.size() > folder.size()) return false;
-    if (candidate.size() < folder.size() && folder[candidate.size()] != '\\') return false;
-    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, candidate.data(),
-                          int(candidate.size()), folder.data(),
-                          int(candidate.size())) == CSTR_EQUAL;
-}
-
-std::string FromBuffer(UINT(WINAPI* get)(LPSTR, UINT)) {
-    char buffer[MAX_PATH];
-    UINT length = get(buffer, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
-}
-
-std::string RegistryText(HKEY root, const char* keyName, const char* value) {
-    HKEY raw = nullptr;
-    // The 64-bit view: a 32-bit program would not see the 64-bit Program Files otherwise.
-    if (RegOpenKeyExA(root, keyName, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &raw) != ERROR_SUCCESS)
-        return {};
-    vcl::UniqueKey key(raw);
-    char buffer[MAX_PATH * 2];
-    DWORD size = sizeof buffer;
-    // A REG_EXPAND_SZ value comes expanded, and so passes as REG_SZ.
-    if (RegGetValueA(key.get(), nullptr, value, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-        ERROR_SUCCESS)
-        return {};
-    return buffer;
-}
-
-std::string EnvironmentText(const char* name) {
-    char buffer[MAX_PATH];
-    DWORD length = GetEnvironmentVariableA(name, buffer, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
-}
-
-std::vector<std::string> ProtectedFolders() {
-    constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-    constexpr const char* kShellFolders =
-        "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\SHELL FOLDERS";
-    std::vector<std::string> folders = {
-        FromBuffer(GetWindowsDirectoryA),
-        FromBuffer(GetSystemDirectoryA),
-        FromBuffer(GetSystemWow64DirectoryA),
-        RegistryText(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramFilesDir"),
-        RegistryText(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramFilesDir (x86)"),
-        RegistryText(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramW6432Dir"),
-        EnvironmentText("USERPROFILE"),
-        RegistryText(HKEY_CURRENT_USER, kShellFolders, "Programs"),
-    };
-    for (auto& folder : folders)
-        folder = Normalized(folder);
     return folders;
 }
 
-bool TouchesProtectedFolder(const std::string& normalized,
-                            const std::vector<std::string>& protectedFolders) {
-    for (const auto& folder : protectedFolders)
-        if (SameOrContains(normalized, folder)) return true;
-    return false;
+// Every folder that the shell keeps for the user or for all users (Desktop, Documents,
+// Downloads, Music, Pictures, Videos, Favorites, AppData, Start Menu, Programs, Startup...), read
+// where the shell keeps them. The shell's own lookup would also write them back into the old
+// "Shell Folders" key, which this program only reads.
+std::vector<std::wstring> ShellFolders(HKEY root, REGSAM view) {
+    vcl::TRegistry registry(KEY_READ | view);
+    registry.SetRootKey(root);
+    std::vector<std::wstring> folders;
+    if (!registry.OpenKeyReadOnly(kUserShellFolders)) return folders;
+    for (const auto& name : registry.GetValueNames())
+        folders.push_back(registry.ReadExpandedString(name));
+    return folders;
+}
+
+// The user's profile and the folders in it that not every system lists as shell folders.
+std::vector<std::wstring> UserFolders() {
+    std::wstring profile = vcl::EnvironmentVariable(L"USERPROFILE");
+    std::wstring local = vcl::EnvironmentVariable(L"LOCALAPPDATA");
+    return {profile,
+            vcl::EnvironmentVariable(L"APPDATA"),
+            local,
+            profile.empty() ? L"" : profile + L"\\AppData\\LocalLow",
+            local.empty() ? L"" : local + L"\\Programs",
+            vcl::EnvironmentVariable(L"PUBLIC"),
+            vcl::EnvironmentVariable(L"ALLUSERSPROFILE"),
+            vcl::EnvironmentVariable(L"ProgramData"),
+            vcl::TempFolder()};
+}
+
+std::vector<std::wstring> SystemFoldersNotToEmpty() {
+    auto folders = MachineValues(kCurrentVersion,
+                                 {L"ProgramFilesDir", L"ProgramFilesDir (x86)", L"ProgramW6432Dir",
+                                  L"CommonFilesDir", L"CommonFilesDir (x86)", L"CommonW6432Dir"});
+    for (auto& list : {ProfileFolders(), UserFolders(), ShellFolders(HKEY_CURRENT_USER, 0),
+                       ShellFolders(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY)})
+        folders.insert(folders.end(), list.begin(), list.end());
+    folders.push_back(vcl::WindowsFolder());
+    return folders;
 }
 
 } // namespace
 
-bool IsFullFolderPath(const std::string& path) {
-    if (!IsDriveForm(path) && UncComponents(path).size() < 2) return false;
-    return NamesFolderBelowRoot(Normalized(path));
+const char* Describe(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Usable:
+        return "darf geleert werden";
+    case Verdict::Missing:
+        return "kein vollständiger Pfad oder nicht zu öffnen";
+    case Verdict::Root:
+        return "Wurzel eines Laufwerks oder einer Freigabe";
+    case Verdict::InsideWindows:
+        return "Windows-Ordner oder darin";
+    case Verdict::Protected:
+        return "Ordner des Systems oder eines Benutzers, oder enthält einen";
+    case Verdict::NotJudged:
+        return "Lage nicht feststellbar";
+    }
+    return "";
 }
 
-bool IsUsableProgramFolder(const std::string& path) {
-    if (!IsFullFolderPath(path)) return false;
-    auto protectedFolders = ProtectedFolders();
-    if (TouchesProtectedFolder(Normalized(path), protectedFolders)) return false;
-    std::string resolved = vcl::ResolvedPath(path);
-    return resolved.empty() || (NamesFolderBelowRoot(Normalized(resolved)) &&
-                                !TouchesProtectedFolder(Normalized(resolved), protectedFolders));
+bool IsFullFolderPath(const std::string& path) {
+    char letter = path.empty() ? '\0' : char(path[0] & ~0x20);
+    bool drive =
+        path.size() >= 3 && letter >= 'A' && letter <= 'Z' && path[1] == ':' && path[2] == '\\';
+    return drive || path.rfind("\\\\", 0) == 0;
+}
+
+bool IsRootFolder(const vcl::HeldFolder& folder) {
+    return IsRootPath(folder.FinalPath());
+}
+
+ProtectedFolders ProtectedFolders::OfThisSystem() {
+    return ProtectedFolders({vcl::WindowsFolder()}, SystemFoldersNotToEmpty());
+}
+
+ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
+                                   const std::vector<std::wstring>& noneHolding) {
+    for (const auto& path : noneInside) {
+        FileIdentity identity;
+        if (!path.empty() && vcl::IdentityOf(path, identity)) AddIdentity(noneInside_, identity);
+    }
+    complete_ = !noneInside_.empty();
+    // Each folder and every folder on its resolved way up: the drive's root holds them all.
+    std::vector<std::wstring> seen;
+    for (const auto& path : noneHolding) {
+        auto folder = vcl::HeldFolder::Open(path);
+        if (path.empty() || !folder) continue;
+        AddIdentity(noneHolding_, folder.Identity());
+        for (const auto& parent : ParentsOf(folder.FinalPath())) {
+            bool known = std::any_of(seen.begin(), seen.end(), [&](const std::wstring& s) {
+                return vcl::SameText(s, parent);
+            });
+            if (known) break;
+            seen.push_back(parent);
+            FileIdentity identity;
+            if (vcl::IdentityOf(parent, identity)) AddIdentity(noneHolding_, identity);
+        }
+    }
+}
+
+Verdict ProtectedFolders::Judge(const vcl::HeldFolder& folder) const {
+    if (!folder) return Verdict::Missing;
+    std::wstring path = folder.FinalPath();
+    FileIdentity identity = folder.Identity();
+    if (!complete_ || path.empty() || identity == FileIdentity{}) return Verdict::NotJudged;
+    if (IsRootPath(path)) return Verdict::Root;
+    auto parents = ParentsOf(path);
+    if (parents.empty()) return Verdict::NotJudged;
+    if (Contains(noneInside_, identity)) return Verdict::InsideWindows;
+    for (const auto& parent : parents) {
+        FileIdentity parentIdentity;
+        if (!vcl::IdentityOf(parent, parentIdentity)) return Verdict::NotJudged;
+        if (Contains(noneInside_, parentIdentity)) return Verdict::InsideWindows;
+    }
+    if (Contains(noneHolding_, identity)) return Verdict::Protected;
+    return Verdict::Usable;
 }

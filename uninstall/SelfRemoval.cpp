@@ -1,6 +1,7 @@
 #include "SelfRemoval.h"
 
 #include "vcl/Handles.h"
+#include "vcl/Paths.h"
 #include "vcl/SysUtils.h"
 
 #include <windows.h>
@@ -28,24 +29,21 @@ std::string NameOf(const std::string& path) {
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-    return !a.empty() && lstrcmpiA(vcl::ExcludeTrailingBackslash(a).c_str(),
-                                   vcl::ExcludeTrailingBackslash(b).c_str()) == 0;
+    return !a.empty() && vcl::SameText(vcl::ExcludeTrailingBackslash(vcl::Widen(a)),
+                                       vcl::ExcludeTrailingBackslash(vcl::Widen(b)));
 }
 
 std::string OwnFile() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) return path.substr(0, length);
-        path.resize(path.size() * 2);
-    }
+    return vcl::Narrow(vcl::ModuleFileName());
 }
 
 std::string TempFolder() {
-    char temp[MAX_PATH + 1];
-    DWORD length = GetTempPathA(sizeof temp, temp);
-    return length == 0 || length > MAX_PATH ? std::string() : std::string(temp, length);
+    return vcl::Narrow(vcl::TempFolder());
+}
+
+// The path of an existing file or folder with every link on the way resolved.
+std::string Resolved(const std::string& path) {
+    return vcl::Narrow(vcl::FinalPathOf(vcl::Widen(path)));
 }
 
 std::string Quoted(const std::string& text) {
@@ -186,9 +184,9 @@ bool DeleteEndedImage(const std::string& file) {
 // The helper's own copy cannot go while it runs: it and its folder go at the next restart. Only
 // a copy in a helper folder of the temporary folder, never a program started there by hand.
 void ForgetOwnCopy() {
-    std::string own = vcl::ResolvedPath(OwnFile());
+    std::string own = Resolved(OwnFile());
     std::string folder = ParentOf(own);
-    if (!SamePath(ParentOf(folder), vcl::ResolvedPath(TempFolder())) ||
+    if (!SamePath(ParentOf(folder), Resolved(TempFolder())) ||
         NameOf(folder).rfind(kHelperFolderPrefix, 0) != 0)
         return;
     MoveFileExA(own.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -199,8 +197,8 @@ int CarryOut(const HelperRequest& request) {
     // A handle that is no process of ours (given by hand) is not taken, nor closed.
     if (GetProcessId(request.process) == 0) return kRefused;
     vcl::UniqueKernelObject process(request.process);
-    std::string image = vcl::ResolvedPath(ImageOf(process.get()));
-    if (!SamePath(image, vcl::ResolvedPath(request.file))) return kRefused;
+    std::string image = Resolved(ImageOf(process.get()));
+    if (!SamePath(image, Resolved(request.file))) return kRefused;
     if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return kFailed;
     if (!DeleteEndedImage(image)) return kFailed;
     if (request.removeFolder) RemoveDirectoryA(ParentOf(image).c_str());
@@ -209,25 +207,24 @@ int CarryOut(const HelperRequest& request) {
 
 } // namespace
 
-std::optional<std::string> OwnFileIn(const std::string& folder) {
-    std::string own = vcl::ResolvedPath(OwnFile());
-    if (!SamePath(ParentOf(own), vcl::ResolvedPath(folder))) return std::nullopt;
-    return own;
+std::optional<std::string> OwnFileIn(const vcl::HeldFolder& folder) {
+    std::wstring own = vcl::FinalPathOf(vcl::ModuleFileName());
+    size_t slash = own.find_last_of(L'\\');
+    if (slash == std::wstring::npos || !vcl::NarrowsLosslessly(own)) return std::nullopt;
+    vcl::FileIdentity parent;
+    if (!vcl::IdentityOf(own.substr(0, slash + 1), parent) || !(parent == folder.Identity()))
+        return std::nullopt;
+    return vcl::Narrow(own);
 }
 
-bool FolderHoldsOnly(const std::string& folder, const std::string& file) {
-    WIN32_FIND_DATAA entry;
-    vcl::UniqueFind find(
-        FindFirstFileA((vcl::ExcludeTrailingBackslash(folder) + "\\*.*").c_str(), &entry));
-    if (!find) return false;
-    std::string name = NameOf(file);
+bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::string& file) {
+    std::wstring name = vcl::Widen(NameOf(file));
     bool seen = false;
-    do {
-        std::string entryName = entry.cFileName;
-        if (entryName == "." || entryName == "..") continue;
-        if (seen || lstrcmpiA(entryName.c_str(), name.c_str()) != 0) return false;
+    for (const auto& entry : folder.List()) {
+        if (entry.name == L"." || entry.name == L"..") continue;
+        if (seen || !vcl::SameText(entry.name, name)) return false;
         seen = true;
-    } while (FindNextFileA(find.get(), &entry));
+    }
     return seen;
 }
 

@@ -3,15 +3,17 @@
 // uninstaller's process to end and then deletes its file, and the emptied folder with it.
 #pragma once
 
+#include "vcl/Folder.h"
+
 #include <optional>
 #include <string>
 
-// The running program's own file (resolved) when it lies directly in the folder, compared
-// without regard to case; nothing otherwise.
-std::optional<std::string> OwnFileIn(const std::string& folder);
+// The running program's own file, links resolved, when it lies directly in the folder held open;
+// nothing otherwise, and nothing for a file that the code page cannot name.
+std::optional<std::string> OwnFileIn(const vcl::HeldFolder& folder);
 
 // Whether the folder holds nothing but the named file.
-bool FolderHoldsOnly(const std::string& folder, const std::string& file);
+bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::string& file);
 
 // Starts the helper for the running program's own file, and for its folder as well when
 // removeFolder is set; false when no helper could be started.

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "controls/Mylabel.h"
+#include "vcl/Application.h"
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/FileCtrl.h"
-#include "vcl/Application.h"
 #include "vcl/StdCtrls.h"
 
 class TUninstallF : public vcl::TForm {
@@ -34,3 +34,12 @@ extern TUninstallF* UninstallF;
 void DeleteProgramFolder();
 void DeleteProgramGroup();
 void FinishProgress();
+
+// The folders the passes work in, held open once the guard has judged them. The program folder
+// is not open when the value is no usable folder; the group's absence, or a group that is no
+// real folder directly in the Programs folder, raises EInOutError as its removal would.
+vcl::HeldFolder OpenProgramFolder(const std::string& path);
+vcl::HeldFolder OpenProgramGroup(const std::string& programs);
+// The listing and deletion step of both passes: each listed entry is deleted through the folder
+// held open, one step of the bar each; a folder that cannot be listed passes silently.
+void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder);

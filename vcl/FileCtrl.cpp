@@ -1,24 +1,16 @@
 #include "FileCtrl.h"
 
+#include "Paths.h"
+
 #include <algorithm>
 
 namespace vcl {
 
 namespace {
 
-std::string CurrentDirectory() {
-    std::string buffer(MAX_PATH, '\0');
-    DWORD length = GetCurrentDirectoryA(DWORD(buffer.size()), buffer.data());
-    if (length >= buffer.size()) {
-        buffer.resize(length);
-        length = GetCurrentDirectoryA(DWORD(buffer.size()), buffer.data());
-    }
-    buffer.resize(length < buffer.size() ? length : 0);
-    return buffer;
-}
-
-void SetCurrentDirectoryChecked(const std::string& path) {
-    if (!SetCurrentDirectoryA(path.c_str())) throw EInOutError(GetLastError());
+std::wstring CurrentDirectory() {
+    return GrownText(
+        [](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
 }
 
 // Shows the hourglass from when it is started until scope exit.
@@ -44,24 +36,17 @@ TFileListBox::TFileListBox(TForm& parent) : TWinControl(parent), directory_(Curr
 }
 
 void TFileListBox::HandleCreated() {
-    EnterDirectory(directory_);
+    ReadFileNames(HeldFolder::Open(directory_));
 }
 
-void TFileListBox::ApplyFilePath(const std::string& path) {
+void TFileListBox::ApplyFilePath(const HeldFolder& folder) {
     Handle();
-    if (path.empty()) return;
-    // Probe the folder for its full name, and go back: the list changes only when it differs.
-    std::string current = CurrentDirectory();
-    SetCurrentDirectoryChecked(path);
-    std::string folder = CurrentDirectory();
-    SetCurrentDirectoryA(current.c_str());
-    if (lstrcmpiA(folder.c_str(), directory_.c_str()) != 0) EnterDirectory(folder);
-}
-
-void TFileListBox::EnterDirectory(const std::string& folder) {
-    SetCurrentDirectoryChecked(folder);
-    directory_ = folder;
-    ReadFileNames();
+    std::wstring path = folder.FinalPath();
+    if (!folder || !SetCurrentDirectoryW(path.c_str()))
+        throw EInOutError(folder ? GetLastError() : folder.Error());
+    if (SameText(path, directory_)) return;
+    directory_ = path;
+    ReadFileNames(folder);
 }
 
 bool TFileListBox::Accepts(DWORD attributes) const {
@@ -78,32 +63,34 @@ bool TFileListBox::Accepts(DWORD attributes) const {
     return (attributes & kSpecial) || has("ftNormal");
 }
 
-void TFileListBox::ReadFileNames() {
-    std::vector<std::string> names;
-    {
-        WaitCursor wait;
-        WIN32_FIND_DATAA data;
-        UniqueFind find(FindFirstFileA("*.*", &data));
-        if (find) {
-            do {
-                if (!Accepts(data.dwFileAttributes)) continue;
-                bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-                names.push_back(folder ? Format("[%s]", data.cFileName)
-                                       : std::string(data.cFileName));
-                if (names.size() == 101) wait.Start();
-            } while (FindNextFileA(find.get(), &data));
-        }
+void TFileListBox::ReadFileNames(const HeldFolder& folder) {
+    struct Item {
+        std::string text;
+        std::wstring name;
+    };
+    std::vector<Item> items;
+    WaitCursor wait;
+    for (auto& entry : folder.List()) {
+        if (!Accepts(entry.attributes)) continue;
+        std::string text = Narrow(entry.name);
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) text = Format("[%s]", text.c_str());
+        items.push_back({std::move(text), std::move(entry.name)});
+        if (items.size() == 101) wait.Start();
     }
     // Sorted here rather than by the list box: one sort instead of an insertion per entry.
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return lstrcmpiA(a.c_str(), b.c_str()) < 0;
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return lstrcmpiA(a.text.c_str(), b.text.c_str()) < 0;
     });
     HWND list = Handle();
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    SendMessageA(list, LB_INITSTORAGE, names.size(), names.size() * 16);
-    for (const auto& name : names)
-        SendMessageA(list, LB_ADDSTRING, 0, LPARAM(name.c_str()));
+    SendMessageA(list, LB_INITSTORAGE, items.size(), items.size() * 16);
+    fileNames_.clear();
+    fileNames_.reserve(items.size());
+    for (auto& item : items) {
+        SendMessageA(list, LB_ADDSTRING, 0, LPARAM(item.text.c_str()));
+        fileNames_.push_back(std::move(item.name));
+    }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
 }
 
@@ -115,6 +102,12 @@ std::string TFileListBox::Items(int index) {
     length = SendMessageA(Handle(), LB_GETTEXT, WPARAM(index), LPARAM(text.data()));
     text.resize(length == LB_ERR ? 0 : size_t(length));
     return text;
+}
+
+const std::wstring& TFileListBox::FileName(int index) const {
+    if (index < 0 || size_t(index) >= fileNames_.size())
+        throw EStringListError(Format("Listenindex überschreitet das Maximum (%d)", index));
+    return fileNames_[size_t(index)];
 }
 
 void TFileListBox::DefineProperties(PropertyTable& t) {

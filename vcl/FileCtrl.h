@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Folder.h"
 
 #include <string>
 #include <vector>
@@ -13,11 +14,15 @@ public:
     explicit TFileListBox(TForm& parent);
     std::string ClassName() const override { return "TFileListBox"; }
 
-    // Points the list at a folder. An empty path only makes the list's window. A folder that
-    // cannot be entered raises EInOutError; a folder equal to the list's own is not re-read.
-    void ApplyFilePath(const std::string& path);
-    // Entry i: a file by its name, a folder as "[name]"; raises EStringListError past the end.
+    // Points the list at a folder held open, makes it the current directory and reads it
+    // through its handle. A folder that cannot be entered raises EInOutError; a folder equal to
+    // the list's own is not re-read.
+    void ApplyFilePath(const HeldFolder& folder);
+    // Entry i as the "A" functions name it: a file by its name, a folder as "[name]"; raises
+    // EStringListError past the end.
     std::string Items(int index);
+    // The file system's own name of entry i, which the code page may not hold.
+    const std::wstring& FileName(int index) const;
 
     void DefineProperties(PropertyTable& table) override;
 
@@ -27,11 +32,12 @@ protected:
     void HandleCreated() override;
 
 private:
-    void EnterDirectory(const std::string& folder);
-    void ReadFileNames();
+    void ReadFileNames(const HeldFolder& folder);
     bool Accepts(DWORD attributes) const;
 
-    std::string directory_;
+    std::wstring directory_;
+    // The entries' own names, in the list's order.
+    std::vector<std::wstring> fileNames_;
     IdentSet fileType_{"ftNormal"};
     int itemHeight_ = 16;
 };

@@ -5,25 +5,29 @@
 
 namespace vcl {
 
-namespace {
-
-constexpr REGSAM kAccess = KEY_ALL_ACCESS | KEY_WOW64_32KEY;
-
-} // namespace
-
 void TRegistry::SetRootKey(HKEY root) {
     CloseKey();
     root_ = root;
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+    return Open(key, access_, canCreate);
+}
+
+bool TRegistry::OpenKeyReadOnly(const std::string& key) {
+    constexpr REGSAM kViews = KEY_WOW64_32KEY | KEY_WOW64_64KEY;
+    return Open(key, KEY_READ | (access_ & kViews), false);
+}
+
+bool TRegistry::Open(const std::string& key, REGSAM access, bool canCreate) {
+    CloseKey();
     std::string relative = (!key.empty() && key[0] == '\\') ? key.substr(1) : key;
     HKEY opened = nullptr;
-    LONG result = canCreate
-                      ? RegCreateKeyExA(root_, relative.c_str(), 0, nullptr,
-                                        REG_OPTION_NON_VOLATILE, kAccess, nullptr, &opened, nullptr)
-                      : RegOpenKeyExA(root_, relative.c_str(), 0, kAccess, &opened);
-    if (result != ERROR_SUCCESS) return false;
+    lastError_ = canCreate
+                     ? RegCreateKeyExA(root_, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                       access, nullptr, &opened, nullptr)
+                     : RegOpenKeyExA(root_, relative.c_str(), 0, access, &opened);
+    if (lastError_ != ERROR_SUCCESS) return false;
     key_.reset(opened);
     return true;
 }
@@ -56,6 +60,63 @@ std::string TRegistry::ReadString(const std::string& name) {
         throw ERegistryException(Format("Ungültiger Datentyp für '%s'", name.c_str()));
     // Stored strings need not end in a NUL: never read past what was returned.
     return std::string(data.data(), strnlen(data.data(), size));
+}
+
+} // namespace vcl
+
+namespace vcl {
+
+std::wstring TRegistry::ReadExpandedString(const std::wstring& name) {
+    if (!key_) return {};
+    // RegGetValue puts the variables of a REG_EXPAND_SZ value in, after which it passes as
+    // REG_SZ, and always ends the text; the size it asks for first may not yet count what the
+    // variables add.
+    constexpr DWORD kFlags = RRF_RT_REG_SZ;
+    std::wstring text(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD size = DWORD(text.size() * sizeof(wchar_t));
+        LONG result =
+            RegGetValueW(key_.get(), nullptr, name.c_str(), kFlags, nullptr, text.data(), &size);
+        if (result == ERROR_SUCCESS) {
+            text.resize(wcsnlen(text.c_str(), text.size()));
+            return text;
+        }
+        if (result != ERROR_MORE_DATA) break;
+        text.assign(size / sizeof(wchar_t) + 1, L'\0');
+    }
+    return {};
+}
+
+std::vector<std::wstring> TRegistry::GetKeyNames() {
+    std::vector<std::wstring> names;
+    if (!key_) return names;
+    // A key name has at most 255 characters.
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        LONG result =
+            RegEnumKeyExW(key_.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_MORE_DATA) continue;
+        if (result != ERROR_SUCCESS) break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+std::vector<std::wstring> TRegistry::GetValueNames() {
+    std::vector<std::wstring> names;
+    if (!key_) return names;
+    // A value name has at most 16383 characters.
+    std::wstring name(16384, L'\0');
+    for (DWORD i = 0;; ++i) {
+        DWORD length = DWORD(name.size());
+        LONG result =
+            RegEnumValueW(key_.get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_MORE_DATA) continue;
+        if (result != ERROR_SUCCESS) break;
+        names.emplace_back(name.data(), length);
+    }
+    return names;
 }
 
 } // namespace vcl

@@ -5,22 +5,40 @@
 #include "SysUtils.h"
 
 #include <string>
+#include <vector>
 
 namespace vcl {
 
 class TRegistry {
 public:
+    // Keys are opened with the given rights, in the view the flags name; by default full access
+    // in the 32-bit view the shipped program has.
+    explicit TRegistry(REGSAM access = KEY_ALL_ACCESS | KEY_WOW64_32KEY) : access_(access) {}
+
     void SetRootKey(HKEY root);
-    // Opens a key below the root for full access, creating it first when canCreate is set;
-    // returns whether it succeeded. Keys are read in the 32-bit view the shipped program has.
+    // Opens a key below the root, creating it first when canCreate is set; returns whether it
+    // succeeded, and LastError() the system's error when it did not.
     bool OpenKey(const std::string& key, bool canCreate);
+    // Opens a key for reading only, in the same view.
+    bool OpenKeyReadOnly(const std::string& key);
     void CloseKey() { key_.reset(); }
+    LONG LastError() const { return lastError_; }
     // The text of a REG_SZ or REG_EXPAND_SZ value up to its first NUL, unexpanded; empty when the
     // value is missing or empty or no key is open. Raises ERegistryException for another type
     // or when the data cannot be fetched.
     std::string ReadString(const std::string& name);
+    // The text of a REG_SZ or REG_EXPAND_SZ value in wide characters, the environment's variables
+    // put in; empty when the value is missing, of another type or no key is open.
+    std::wstring ReadExpandedString(const std::wstring& name);
+    // The names of the open key's subkeys, and of its values.
+    std::vector<std::wstring> GetKeyNames();
+    std::vector<std::wstring> GetValueNames();
 
 private:
+    bool Open(const std::string& key, REGSAM access, bool canCreate);
+
+    REGSAM access_;
+    LONG lastError_ = ERROR_SUCCESS;
     HKEY root_ = HKEY_CURRENT_USER;
     UniqueKey key_;
 };

@@ -3,7 +3,6 @@
 #include "Handles.h"
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <cstdarg>
 #include <stdio.h>
@@ -66,128 +65,6 @@ std::string Utf8ToAnsi(std::string_view utf8) {
                         nullptr, nullptr);
     if (lossy) throw Exception("Text enthält Zeichen außerhalb von Codepage 1252");
     return ansi;
-}
-
-namespace {
-
-// The name the system gives an open file or folder, every link that the open followed resolved:
-// "\??\C:\dir\file" under Wine, "\Device\HarddiskVolume2\dir\file" on Windows. One query
-// through the handle; the drive-letter form (GetFinalPathNameByHandle) would search every drive
-// letter on each call under Wine. Empty when the query fails.
-std::wstring ObjectName(HANDLE file) {
-    alignas(UNICODE_STRING) char small[1024];
-    std::string large;
-    void* buffer = small;
-    ULONG size = sizeof small, needed = 0;
-    NTSTATUS status = NtQueryObject(file, ObjectNameInformation, buffer, size, &needed);
-    if (status != 0 && needed > size) {
-        large.resize(needed);
-        buffer = large.data();
-        size = needed;
-        status = NtQueryObject(file, ObjectNameInformation, buffer, size, &needed);
-    }
-    if (status != 0) return {};
-    const auto* name = static_cast<const UNICODE_STRING*>(buffer);
-    return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
-}
-
-std::wstring FinalPathWide(HANDLE file) {
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length =
-        GetFinalPathNameByHandleW(file, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
-    if (length >= path.size()) {
-        path.resize(length);
-        length = GetFinalPathNameByHandleW(file, path.data(), length, FILE_NAME_NORMALIZED);
-    }
-    path.resize(length < path.size() ? length : 0);
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
-    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
-    return path;
-}
-
-std::wstring Widened(const std::string& ansi) {
-    int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), length);
-    return wide;
-}
-
-// Text in the ANSI code page, as the system's "A" functions give it ("?" for what it lacks).
-std::string Narrowed(const std::wstring& wide) {
-    int length =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string ansi(length, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), ansi.data(), length, nullptr,
-                        nullptr);
-    return ansi;
-}
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-std::wstring EntryName(const std::string& folderObject, const std::wstring& name) {
-    std::wstring folder = Widened(folderObject);
-    return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
-}
-
-// The guard of every deletion: the file, opened as the entry itself, must be named by the system
-// as that entry directly in the folder. A link's own name (Windows) or its target (Wine) must
-// resolve to the entry, so a link that leads anywhere else is left alone.
-bool DeleteIfNamed(HANDLE file, const std::wstring& expected) {
-    if (lstrcmpiW(ObjectName(file).c_str(), expected.c_str()) != 0) return false;
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
-}
-
-} // namespace
-
-std::string ResolvedPath(const std::string& path) {
-    UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return file ? Narrowed(FinalPathWide(file.get())) : std::string();
-}
-
-std::string ObjectPath(const std::string& path) {
-    UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return file ? Narrowed(ObjectName(file.get())) : std::string();
-}
-
-bool DeleteFileInside(const std::string& folderObject, const std::string& path,
-                      const std::string& name) {
-    // Opened for deletion as DeleteFile would, but not deleted before the check.
-    UniqueFile file(CreateFileA(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    return file && !folderObject.empty() &&
-           DeleteIfNamed(file.get(), EntryName(folderObject, Widened(name)));
-}
-
-bool DeleteListedFileByWideName(const std::string& folder, const std::string& folderObject,
-                                const std::string& listedName) {
-    if (folderObject.empty()) return false;
-    std::wstring wideFolder = Widened(folder) + L"\\";
-    WIN32_FIND_DATAW entry;
-    UniqueFind find(FindFirstFileW((wideFolder + L"*").c_str(), &entry));
-    if (!find) return false;
-    do {
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            Narrowed(entry.cFileName) != listedName)
-            continue;
-        UniqueFile file(CreateFileW((wideFolder + entry.cFileName).c_str(), DELETE, kShareAll,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (file && DeleteIfNamed(file.get(), EntryName(folderObject, entry.cFileName)))
-            return true;
-    } while (FindNextFileW(find.get(), &entry));
-    return false;
-}
-
-std::string ExcludeTrailingBackslash(std::string path) {
-    while (!path.empty() && path.back() == '\\')
-        path.pop_back();
-    return path;
-}
-
-void RemoveDirChecked(const std::string& path) {
-    if (!RemoveDirectoryA(path.c_str())) throw EInOutError(GetLastError());
 }
 
 void* SystemProcedure(const char* library, const char* name) {

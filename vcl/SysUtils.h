@@ -49,33 +49,6 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // UTF-8 text in code page 1252; raises Exception for text that is not UTF-8 or has no 1252 form.
 std::string Utf8ToAnsi(std::string_view utf8);
 
-// The path of an existing file or folder with every link on the way resolved, as the file system
-// names it ("C:\A\b.txt"); empty when it cannot be opened.
-std::string ResolvedPath(const std::string& path);
-
-// The name the system gives an existing file or folder, with every link on the way resolved, in
-// the form of its object names ("\??\C:\A" under Wine, "\Device\HarddiskVolume2\A" on Windows);
-// empty when it cannot be opened. Taken once per folder for DeleteFileInside.
-std::string ObjectPath(const std::string& path);
-
-// Deletes the file at path only if it is the entry called name directly in the folder whose
-// ObjectPath is folderObject. A link that leads anywhere else is left alone: Wine deletes a
-// link's target, not the link. Returns whether the file was deleted.
-bool DeleteFileInside(const std::string& folderObject, const std::string& path,
-                      const std::string& name);
-
-// Deletes the file of the folder that the ANSI listing shows as listedName because the code page
-// lacks some of its characters (each one a "?", which no real name holds): found again by its
-// wide name, with the guard of DeleteFileInside. Returns whether a file was deleted.
-bool DeleteListedFileByWideName(const std::string& folder, const std::string& folderObject,
-                                const std::string& listedName);
-
-// The path without the backslashes it ends in ("C:\" gives "C:").
-std::string ExcludeTrailingBackslash(std::string path);
-
-// Removes an empty folder; raises EInOutError with the system's code when that fails.
-void RemoveDirChecked(const std::string& path);
-
 // A function of a system library that only some runs need, as the pointer type F; null when the
 // library or the function is missing. The library comes from the system folder only, never from
 // the program's own (a copy of the program may run from a folder that others can write to), and

@@ -85,11 +85,16 @@ TEST_F(Run, MissingGroupFolderEndsInTheErrorBoxWithTheWindowOpen) {
     EXPECT_EQ(p.WaitForExit(), 0u);
 }
 
-TEST_F(Run, ADriveRootAsProgramFolderDeletesNothing) {
-    std::string sentinel = "C:\\torvel-e2e-sentinel.txt";
-    fixture::MakeFile(sentinel);
-    auto before = fixture::Entries("C:\\");
-    fixture::Registry::SetProgramPath("C:\\");
+// A folder inside Windows is never the product's. The test makes one of its own there, so that a
+// guard that let it through would empty nothing but that.
+TEST_F(Run, AFolderInsideWindowsAsProgramFolderIsNotEmptied) {
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    std::string refused =
+        std::string(windows) + "\\TorvelPruefung-" + std::to_string(GetCurrentProcessId());
+    fixture::MakeFolder(refused);
+    fixture::MakeFile(refused + "\\torvel-sentinel.txt");
+    fixture::Registry::SetProgramPath(refused);
     Program p;
     HWND form = p.Form();
     ASSERT_TRUE(form);
@@ -97,9 +102,27 @@ TEST_F(Run, ADriveRootAsProgramFolderDeletesNothing) {
               (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095",
                                         "Torvel 98 wurde erfolgreich deinstalliert!"}));
     EXPECT_EQ(p.WaitForExit(), 0u);
-    EXPECT_EQ(fixture::Entries("C:\\"), before);
-    EXPECT_TRUE(fixture::Exists(program + "\\Torvel98.exe"));
-    DeleteFileA(sentinel.c_str());
+    EXPECT_TRUE(fixture::Exists(refused + "\\torvel-sentinel.txt"));
+    fixture::RemoveTree(refused);
+}
+
+// A standard user may not open the product's key: the run says why in the error box, deletes
+// nothing and leaves the window open.
+TEST_F(Run, WithoutTheRightsToTheProductKeyNothingIsDeleted) {
+    fixture::Registry::DenyProductKey();
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    auto seen = PressJaAndAnswer(p, form);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->className, "#32770");
+    EXPECT_EQ(seen->text, "Für die Deinstallation werden Administratorrechte benötigt.");
+    EXPECT_FALSE(p.WaitForExit(500)) << "the window stays open";
+    EXPECT_EQ(fixture::Entries(program),
+              (std::vector<std::string>{"Beispiel.tv8", "Liesmich.txt", "Torvel98.exe"}));
+    EXPECT_EQ(fixture::Entries(group).size(), 2u);
+    Click(form, kNein.x, kNein.y);
+    EXPECT_EQ(p.WaitForExit(), 0u);
 }
 
 // Screen readers and automation tools press "OK" with a click message sent from their own

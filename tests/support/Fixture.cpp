@@ -2,6 +2,8 @@
 
 #include "vcl/Handles.h"
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
@@ -221,6 +223,16 @@ void Registry::SetProgramValue(DWORD type, const void* data, DWORD size) {
 
 void Registry::RemoveProductKey() {
     RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kProductKey, k32BitView, 0);
+}
+
+void Registry::DenyProductKey() {
+    PSECURITY_DESCRIPTOR denied = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(D;;KA;;;WD)", SDDL_REVISION_1,
+                                                              &denied, nullptr))
+        throw std::runtime_error("access list not made");
+    LONG result = RegSetKeySecurity(OpenProductKey().get(), DACL_SECURITY_INFORMATION, denied);
+    LocalFree(denied);
+    if (result != ERROR_SUCCESS) throw std::runtime_error("product key not denied");
 }
 
 void Registry::RemoveProgramValue() {

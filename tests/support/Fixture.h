@@ -39,6 +39,8 @@ public:
     static void SetProgramPath(const std::string& path);
     static void SetProgramValue(DWORD type, const void* data, DWORD size);
     static void RemoveProductKey();
+    // Lets no one open the product key, as a standard user cannot open it for full access.
+    static void DenyProductKey();
     static void RemoveProgramValue();
     static bool ProductKeyExists();
     // HKCU\...\Explorer\Shell Folders, value "Programs".

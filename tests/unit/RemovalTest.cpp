@@ -2,6 +2,7 @@
 // messages answered from another thread as a user would.
 #include "support/Fixture.h"
 #include "uninstall/Uninstall.h"
+#include "vcl/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -207,18 +208,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Names{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::string SystemFolder(UINT(WINAPI* get)(LPSTR, UINT)) {
-    char folder[MAX_PATH];
-    UINT length = get(folder, MAX_PATH);
-    return std::string(folder, length);
-}
-
-std::string Profile() {
-    char folder[MAX_PATH];
-    DWORD length = GetEnvironmentVariableA("USERPROFILE", folder, MAX_PATH);
-    return std::string(folder, length);
-}
-
 // A "Pfad" that names a folder the removal must not empty, and what must outlive the pass.
 struct UnsafeCase {
     const char* name;
@@ -253,10 +242,11 @@ std::vector<std::string> PathNaming(const std::string& value, const std::string&
     return {r.Keep(folder)};
 }
 
+// Values that name no folder of their own: a relative path means whatever folder is current.
+// Which full paths name folders that must not be emptied is the guard's own table.
 INSTANTIATE_TEST_SUITE_P(
     Removal, UnsafeProgramPath,
     ::testing::Values(
-        UnsafeCase{"DriveRoot", [](Removal& r) { return PathNaming("C:\\", "C:", r); }},
         UnsafeCase{"DriveWithoutBackslash",
                    [](Removal& r) { return PathNaming("C:", StartIn(r.root + "\\Start"), r); }},
         UnsafeCase{"Dot",
@@ -268,34 +258,6 @@ INSTANTIATE_TEST_SUITE_P(
                        auto kept = PathNaming("TorvelRelativ", r.root + "\\TorvelRelativ", r);
                        kept.push_back(r.Outside("C:\\TorvelRelativ"));
                        return kept;
-                   }},
-        UnsafeCase{"DotDotUpToTheRoot",
-                   [](Removal& r) { return PathNaming("C:\\Torvel\\..", "C:", r); }},
-        UnsafeCase{"WindowsFolder",
-                   [](Removal& r) {
-                       std::string windows = SystemFolder(GetWindowsDirectoryA);
-                       return PathNaming(windows, windows, r);
-                   }},
-        UnsafeCase{"SystemFolder",
-                   [](Removal& r) {
-                       std::string system = SystemFolder(GetSystemDirectoryA);
-                       return PathNaming(system + "\\", system, r);
-                   }},
-        UnsafeCase{
-            "ProgramFiles",
-            [](Removal& r) { return PathNaming("c:\\program files", "C:\\Program Files", r); }},
-        UnsafeCase{"Profile", [](Removal& r) { return PathNaming(Profile(), Profile(), r); }},
-        UnsafeCase{"HoldsTheProgramsFolder",
-                   [](Removal& r) { return PathNaming(r.root, r.root, r); }},
-        UnsafeCase{"UncShareRoot",
-                   [](Removal&) {
-                       fixture::Registry::SetProgramPath("\\\\server\\share\\");
-                       return std::vector<std::string>{};
-                   }},
-        UnsafeCase{"LinkToTheRoot",
-                   [](Removal& r) {
-                       fixture::MakeSymbolicLink("C:\\", r.root + "\\Wurzel");
-                       return PathNaming(r.root + "\\Wurzel", "C:", r);
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -317,6 +279,38 @@ TEST_F(Removal, NamesOutsideTheCodePageAreDeletedButNotFollowed) {
     EXPECT_EQ(fixture::Entries(program), Names{"?? link.txt"});
     EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.txt"));
     EXPECT_EQ(dialogs.Texts(), Texts{k095});
+}
+
+// Names that the code page shows by look-alikes ("Łódź" as "Lodz"): the list shows them so, and
+// each goes by its own name.
+TEST_F(Removal, NamesShownByLookAlikesAreDeleted) {
+    for (const wchar_t* name :
+         {L"\u0141\u00f3d\u017a.txt", L"\u0395\u03bb\u03bb\u03ac\u03b4\u03b1.txt"}) {
+        std::wstring path = vcl::Widen(program) + L"\\" + name;
+        CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    }
+    ASSERT_EQ(fixture::Entries(program).size(), 2u) << "the files could not be made";
+    DeleteProgramFolder();
+    EXPECT_FALSE(fixture::Exists(program));
+    EXPECT_EQ(dialogs.Texts(), Texts{});
+}
+
+// The folder is judged and held open; swapped for a link to another folder afterwards, the pass
+// goes on in what it holds and deletes nothing where the link leads.
+TEST_F(Removal, AFolderSwappedForALinkAfterTheDecisionLeadsNowhere) {
+    std::string sentinel = root + "\\Sentinel";
+    fixture::MakeFolder(sentinel);
+    Files(sentinel, {"keep.txt"});
+    Files(program, {"a.txt"});
+    auto folder = OpenProgramFolder(program);
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(MoveFileA(program.c_str(), (root + "\\Weg").c_str()));
+    fixture::MakeSymbolicLink(sentinel, program);
+    ASSERT_TRUE(fixture::Exists(program + "\\keep.txt")) << "the link could not be made";
+
+    DeleteListedEntriesQuietly(folder);
+
+    EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.txt"));
 }
 
 TEST_F(Removal, ProcessesOnlyTheFirst10001EntriesInListOrder) {
@@ -489,6 +483,18 @@ TEST_F(Removal, TouchesNothingBesideOrBelowTheFolders) {
               (std::vector<std::string>{"beside.txt", "Programm", "Programs", "Sentinel"}));
 }
 
+// A group that is a link is no group of the product's: whatever it leads to stays.
+TEST_F(Removal, AGroupThatIsALinkBreaksOffAsAMissingGroup) {
+    std::string sentinel = root + "\\Sentinel";
+    fixture::MakeFolder(sentinel);
+    Files(sentinel, {"keep.lnk"});
+    fixture::MakeSymbolicLink(sentinel, group);
+    ASSERT_TRUE(fixture::Exists(group + "\\keep.lnk")) << "the link could not be made";
+    EXPECT_EQ(Run(DeleteProgramGroup), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.lnk"));
+    EXPECT_EQ(Bar(), 0);
+}
+
 // "JA" clicked on the window, as the message loop delivers it.
 void ClickJa(TUninstallF& form) {
     SendMessageA(form.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(333, 153));
@@ -516,6 +522,24 @@ TEST_F(Removal, AFailedRunLeavesTheWindowOpenAndJaRunsItAgain) {
     EXPECT_EQ(dialogs.Texts(), (Texts{"Datei nicht gefunden.", k095, kDone}));
     EXPECT_FALSE(fixture::Exists(group));
     EXPECT_EQ(Bar(), 4 + 3 + 10 + 10);
+}
+
+// A product key that exists but may not be opened (a standard user's run) is a failure, not an
+// absence: nothing is deleted, and the run ends in the error box with the window open.
+TEST_F(Removal, AProductKeyThatMayNotBeOpenedEndsInTheErrorBox) {
+    Files(program, {"a"});
+    fixture::MakeFolder(group);
+    Files(group, {"b.lnk"});
+    fixture::Registry::DenyProductKey();
+    ClickJa(*form);
+    auto seen = dialogs.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].className, "#32770");
+    EXPECT_EQ(seen[0].text, "Für die Deinstallation werden Administratorrechte benötigt.");
+    EXPECT_EQ(fixture::Entries(program), Names{"a"});
+    EXPECT_EQ(fixture::Entries(group), Names{"b.lnk"});
+    EXPECT_TRUE(form->PB1->Visible());
+    EXPECT_TRUE(form->BJA->Visible());
 }
 
 } // namespace

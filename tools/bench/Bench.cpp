@@ -10,6 +10,8 @@
 //                               without its check: what the check itself costs
 // Prints medians in milliseconds and their ratios.
 #include "support/Fixture.h"
+#include "vcl/Folder.h"
+#include "vcl/Paths.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
@@ -197,12 +199,12 @@ void CompareRemovals(int runs, const std::vector<int>& counts) {
 template <class Delete> double TimeDeletes(const std::string& folder, int count, Delete erase) {
     fixture::MakeFolder(folder);
     MakeFiles(folder, count);
-    std::string object = vcl::ObjectPath(folder);
+    auto held = vcl::HeldFolder::Open(vcl::Widen(folder));
     double start = Now();
     for (int i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "datei%05d.dat", i);
-        erase(object, folder + "\\" + name, name);
+        wchar_t name[32];
+        std::swprintf(name, 32, L"datei%05d.dat", i);
+        erase(held, folder + "\\" + vcl::Narrow(name), name);
     }
     double elapsed = Now() - start;
     if (!fixture::Entries(folder).empty())
@@ -210,7 +212,7 @@ template <class Delete> double TimeDeletes(const std::string& folder, int count,
     return elapsed * 1000.0 / count;
 }
 
-void DeleteUnchecked(const std::string&, const std::string& path, const std::string&) {
+void DeleteUnchecked(const vcl::HeldFolder&, const std::string& path, const wchar_t*) {
     HANDLE file =
         CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -223,10 +225,12 @@ void CompareGuard(int runs, int count) {
     Pairs plain, unchecked;
     for (int i = 0; i < runs; ++i) {
         std::string root = fixture::FreshFolder("bench");
-        double guarded = TimeDeletes(root + "\\Guarded", count, vcl::DeleteFileInside);
+        double guarded = TimeDeletes(root + "\\Guarded", count,
+                                     [](const vcl::HeldFolder& folder, const std::string&,
+                                        const wchar_t* name) { folder.DeleteFile(name); });
         plain.Add(guarded, TimeDeletes(root + "\\Plain", count,
-                                       [](const std::string&, const std::string& path,
-                                          const std::string&) { DeleteFileA(path.c_str()); }));
+                                       [](const vcl::HeldFolder&, const std::string& path,
+                                          const wchar_t*) { DeleteFileA(path.c_str()); }));
         unchecked.Add(guarded, TimeDeletes(root + "\\Unchecked", count, DeleteUnchecked));
         fixture::RemoveTree(root);
     }

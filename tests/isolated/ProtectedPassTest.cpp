@@ -1,0 +1,154 @@
+// The program-folder pass against the system's own folders, in a Wine prefix made for this test
+// alone (tools/run-isolated): a guard that let one through would empty a folder of that copy and
+// of nothing else. Each folder gets a sentinel that must outlive the pass.
+#include "support/Fixture.h"
+#include "uninstall/Uninstall.h"
+#include "vcl/Folder.h"
+#include "vcl/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <memory>
+
+namespace {
+
+const std::string k095 = "Verzeichnis konnte nicht gelöscht werden! 095";
+constexpr const char* kSentinel = "\\torvel-sentinel.txt";
+
+std::string KnownFolder(const KNOWNFOLDERID& id) {
+    PWSTR path = nullptr;
+    std::string result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = vcl::Narrow(path);
+    CoTaskMemFree(path);
+    return result;
+}
+
+std::string Windows() {
+    return vcl::Narrow(vcl::WindowsFolder());
+}
+
+// A profile of another user, entered in the system's profile list as Windows enters one.
+std::string AnotherProfile() {
+    std::string folder =
+        vcl::Narrow(vcl::ExcludeTrailingBackslash(vcl::Widen(KnownFolder(FOLDERID_UserProfiles)))) +
+        "\\Anna";
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\"
+                    "S-1-5-21-1000-2000-3000-1001",
+                    0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key, nullptr);
+    vcl::UniqueKey owned(key);
+    RegSetValueExA(key, "ProfileImagePath", 0, REG_EXPAND_SZ,
+                   reinterpret_cast<const BYTE*>(folder.c_str()), DWORD(folder.size() + 1));
+    return folder;
+}
+
+std::string ShortForm(const std::string& path) {
+    return vcl::Narrow(vcl::GrownText([&](wchar_t* buffer, DWORD size) {
+        return GetShortPathNameW(vcl::Widen(path).c_str(), buffer, size);
+    }));
+}
+
+struct PassCase {
+    const char* name;
+    std::string (*folder)();
+    // The value "Pfad" is given for the folder; the folder itself when null.
+    std::string (*value)(const std::string& folder, const std::string& root);
+    bool emptied;
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProtectedPass : public ::testing::TestWithParam<PassCase> {
+protected:
+    void SetUp() override {
+        std::string name = GetParam().name;
+        root = fixture::FreshFolder("Isolated-" + name);
+        folder = GetParam().folder();
+        ASSERT_FALSE(folder.empty());
+        // Folders of the prefix that lead out of it (Wine links Desktop and Documents to the
+        // host's home) must never be the target of a test that may delete.
+        std::wstring resolved = vcl::FinalPathOf(vcl::Widen(folder));
+        if (fixture::Exists(folder)) {
+            ASSERT_EQ(resolved.rfind(L"C:\\", 0), 0u) << folder << " leads out of the prefix";
+        }
+        fixture::MakeFolder(folder);
+        fixture::MakeFile(folder + kSentinel);
+        std::string value = GetParam().value ? GetParam().value(folder, root) : folder;
+        if (value.empty()) GTEST_SKIP() << "no such path on this system";
+        registry.SetProgramPath(value);
+        form = std::make_unique<TUninstallF>();
+        UninstallF = form.get();
+        form->PB1->SetVisible(true);
+    }
+    void TearDown() override {
+        UninstallF = nullptr;
+        form.reset();
+        SetCurrentDirectoryA("C:\\");
+        DeleteFileA((folder + kSentinel).c_str());
+        fixture::RemoveTree(root);
+    }
+
+    fixture::Registry registry;
+    fixture::DialogAnswerer dialogs{[](const std::string& what) { ADD_FAILURE() << what; }};
+    std::unique_ptr<TUninstallF> form;
+    std::string root, folder;
+};
+
+TEST_P(ProtectedPass, EmptiesOnlyTheProductsFolders) {
+    DeleteProgramFolder();
+    if (GetParam().emptied) {
+        EXPECT_FALSE(fixture::Exists(folder)) << "emptied and removed";
+        EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{});
+    } else {
+        EXPECT_TRUE(fixture::Exists(folder + kSentinel)) << folder << " was emptied";
+        EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{k095});
+        EXPECT_EQ(form->PB1->Position(), 0) << "nothing listed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Isolated, ProtectedPass,
+    ::testing::Values(
+        PassCase{"NewFolderInsideWindows", [] { return Windows() + "\\TorvelNeu"; }, nullptr,
+                 false},
+        PassCase{"Fonts", [] { return Windows() + "\\Fonts"; }, nullptr, false},
+        PassCase{"Desktop", [] { return KnownFolder(FOLDERID_Desktop); }, nullptr, false},
+        PassCase{"Documents", [] { return KnownFolder(FOLDERID_Documents); }, nullptr, false},
+        PassCase{"ProgramData", [] { return KnownFolder(FOLDERID_ProgramData); }, nullptr, false},
+        PassCase{"Public", [] { return KnownFolder(FOLDERID_Public); }, nullptr, false},
+        PassCase{"CommonFiles", [] { return KnownFolder(FOLDERID_ProgramFilesCommon); }, nullptr,
+                 false},
+        PassCase{"Users", [] { return KnownFolder(FOLDERID_UserProfiles); }, nullptr, false},
+        PassCase{"AnotherProfile", AnotherProfile, nullptr, false},
+        PassCase{"LinkToDocuments", [] { return KnownFolder(FOLDERID_Documents); },
+                 [](const std::string& documents, const std::string& root) {
+                     fixture::MakeSymbolicLink(documents, root + "\\Dokumente");
+                     return root + "\\Dokumente";
+                 },
+                 false},
+        PassCase{"ShortFormOfCommonFiles", [] { return KnownFolder(FOLDERID_ProgramFilesCommon); },
+                 [](const std::string& common, const std::string&) { return ShortForm(common); },
+                 false},
+        PassCase{"PathToThisMachinesShare", [] { return Windows() + "\\Fonts"; },
+                 [](const std::string& fonts, const std::string&) {
+                     std::string unc = "\\\\localhost\\C$" + fonts.substr(2);
+                     return vcl::HeldFolder::Open(vcl::Widen(unc)) ? unc : std::string();
+                 },
+                 false},
+        PassCase{"FolderInDocuments",
+                 [] { return KnownFolder(FOLDERID_Documents) + "\\Torvel 98"; }, nullptr, true},
+        PassCase{"FolderInProgramFiles",
+                 [] {
+                     std::string vendor = KnownFolder(FOLDERID_ProgramFiles) + "\\Brenzik";
+                     fixture::MakeFolder(vendor);
+                     return vendor + "\\Torvel 98";
+                 },
+                 nullptr, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,206 @@
+// The guard's decision on folders held open, by direct calls: nothing is deleted here. The
+// protected folders are the test's own, in a layout like a system's, and then the prefix's real
+// ones, judged only.
+#include "uninstall/FolderGuard.h"
+#include "support/Fixture.h"
+#include "vcl/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+namespace {
+
+std::wstring Wide(const std::string& path) {
+    return vcl::Widen(path);
+}
+
+std::string ShortForm(const std::string& path) {
+    std::wstring shortPath = vcl::GrownText([&](wchar_t* buffer, DWORD size) {
+        return GetShortPathNameW(Wide(path).c_str(), buffer, size);
+    });
+    return vcl::Narrow(shortPath);
+}
+
+Verdict JudgeWith(const ProtectedFolders& folders, const std::string& path) {
+    return folders.Judge(vcl::HeldFolder::Open(Wide(path)));
+}
+
+// A system in miniature: its own Windows folder, profiles, Program Files and Programs folder.
+class Guard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = fixture::FreshFolder("FolderGuard");
+        for (const char* folder :
+             {"\\Windows", "\\Windows\\Fonts", "\\Windows\\Neu", "\\Users", "\\Users\\Anna",
+              "\\Users\\Anna\\Documents", "\\Users\\Anna\\Documents\\Torvel 98",
+              "\\Users\\Anna\\Start Menu", "\\Users\\Anna\\Start Menu\\Programs", "\\Users\\Ben",
+              "\\Program Files", "\\Program Files\\Common Files", "\\Program Files\\Brenzik",
+              "\\Program Files\\Brenzik\\Torvel 98", "\\Links"})
+            fixture::MakeFolder(root + folder);
+        fixture::MakeSymbolicLink(root + "\\Users\\Anna\\Documents", root + "\\Links\\Dokumente");
+        fixture::MakeSymbolicLink("C:\\", root + "\\Links\\Wurzel");
+        fixture::MakeSymbolicLink(root + "\\Windows\\Fonts", root + "\\Links\\Schriften");
+    }
+    static void TearDownTestSuite() { fixture::RemoveTree(root); }
+
+    static ProtectedFolders Miniature() {
+        return ProtectedFolders(
+            {Wide(root + "\\Windows")},
+            {Wide(root + "\\Users\\Anna"), Wide(root + "\\Users\\Anna\\Documents"),
+             Wide(root + "\\Users\\Anna\\Start Menu\\Programs"), Wide(root + "\\Users\\Ben"),
+             Wide(root + "\\Program Files"), Wide(root + "\\Program Files\\Common Files")});
+    }
+
+    static std::string root;
+};
+
+std::string Guard::root;
+
+struct GuardCase {
+    const char* name;
+    std::string (*path)(const std::string& root);
+    Verdict expected;
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GuardDecides : public Guard, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(GuardDecides, OnTheFolderItHolds) {
+    ASSERT_TRUE(fixture::Exists(root + "\\Links\\Dokumente\\Torvel 98")) << "links not made";
+    std::string path = GetParam().path(root);
+    EXPECT_EQ(JudgeWith(Miniature(), path), GetParam().expected) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guard, GuardDecides,
+    ::testing::Values(
+        GuardCase{"DriveRoot", [](const std::string&) { return std::string("C:\\"); },
+                  Verdict::Root},
+        GuardCase{"DotDotUpToTheRoot",
+                  [](const std::string&) { return std::string("C:\\Torvel\\..\\"); },
+                  Verdict::Root},
+        GuardCase{"LinkToTheRoot", [](const std::string& r) { return r + "\\Links\\Wurzel"; },
+                  Verdict::Root},
+        GuardCase{"Windows", [](const std::string& r) { return r + "\\Windows"; },
+                  Verdict::InsideWindows},
+        GuardCase{"NewFolderInsideWindows",
+                  [](const std::string& r) { return r + "\\Windows\\Neu"; },
+                  Verdict::InsideWindows},
+        GuardCase{"FontsThroughALink",
+                  [](const std::string& r) { return r + "\\Links\\Schriften"; },
+                  Verdict::InsideWindows},
+        GuardCase{"Documents", [](const std::string& r) { return r + "\\Users\\Anna\\Documents"; },
+                  Verdict::Protected},
+        GuardCase{"DocumentsInAnotherCase",
+                  [](const std::string& r) { return r + "\\USERS\\anna\\DOCUMENTS\\"; },
+                  Verdict::Protected},
+        GuardCase{"DocumentsAsLocalDevicePath",
+                  [](const std::string& r) { return "\\\\?\\" + r + "\\Users\\Anna\\Documents"; },
+                  Verdict::Protected},
+        GuardCase{"LinkToDocuments", [](const std::string& r) { return r + "\\Links\\Dokumente"; },
+                  Verdict::Protected},
+        GuardCase{
+            "ShortFormOfCommonFiles",
+            [](const std::string& r) { return ShortForm(r + "\\Program Files\\Common Files"); },
+            Verdict::Protected},
+        GuardCase{"AnotherProfile", [](const std::string& r) { return r + "\\Users\\Ben"; },
+                  Verdict::Protected},
+        GuardCase{"UsersHoldsTheProfiles", [](const std::string& r) { return r + "\\Users"; },
+                  Verdict::Protected},
+        GuardCase{"StartMenuHoldsPrograms",
+                  [](const std::string& r) { return r + "\\Users\\Anna\\Start Menu"; },
+                  Verdict::Protected},
+        GuardCase{"HoldsEverything", [](const std::string& r) { return r; }, Verdict::Protected},
+        GuardCase{"FolderInDocuments",
+                  [](const std::string& r) { return r + "\\Users\\Anna\\Documents\\Torvel 98"; },
+                  Verdict::Usable},
+        GuardCase{"FolderInDocumentsThroughALink",
+                  [](const std::string& r) { return r + "\\Links\\Dokumente\\Torvel 98"; },
+                  Verdict::Usable},
+        GuardCase{"FolderInProgramFiles",
+                  [](const std::string& r) { return r + "\\Program Files\\Brenzik\\Torvel 98"; },
+                  Verdict::Usable},
+        GuardCase{"Missing", [](const std::string& r) { return r + "\\Fehlt"; }, Verdict::Missing},
+        GuardCase{"AFileIsNoFolder",
+                  [](const std::string&) { return vcl::Narrow(vcl::ModuleFileName()); },
+                  Verdict::Missing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Guard, RefusesEverythingWhenTheWindowsFolderCannotBeJudged) {
+    ProtectedFolders blind({Wide(root + "\\KeinWindows")}, {});
+    EXPECT_EQ(JudgeWith(blind, root + "\\Program Files\\Brenzik\\Torvel 98"), Verdict::NotJudged);
+}
+
+// A path to this machine's own share of drive C:, where Wine makes one out.
+TEST_F(Guard, KnowsAFolderByAPathToThisMachinesShare) {
+    std::string unc = "\\\\localhost\\C$" + root.substr(2) + "\\Users\\Anna\\Documents";
+    auto folder = vcl::HeldFolder::Open(Wide(unc));
+    if (!folder)
+        GTEST_SKIP() << "Wine does not open " << unc << " (error " << folder.Error() << ")";
+    EXPECT_EQ(Miniature().Judge(folder), Verdict::Protected);
+}
+
+std::string KnownFolder(const KNOWNFOLDERID& id) {
+    PWSTR path = nullptr;
+    std::string result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = vcl::Narrow(path);
+    CoTaskMemFree(path);
+    return result;
+}
+
+// The prefix's own folders, judged with this system's list; nothing is deleted.
+struct SystemCase {
+    const char* name;
+    std::string (*path)();
+    Verdict expected;
+};
+
+void PrintTo(const SystemCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SystemFolders : public ::testing::TestWithParam<SystemCase> {};
+
+TEST_P(SystemFolders, AreKnownToTheGuard) {
+    std::string path = GetParam().path();
+    ASSERT_FALSE(path.empty());
+    auto folder = vcl::HeldFolder::Open(Wide(path));
+    ASSERT_TRUE(folder) << path;
+    EXPECT_EQ(ProtectedFolders::OfThisSystem().Judge(folder), GetParam().expected) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guard, SystemFolders,
+    ::testing::Values(
+        SystemCase{"Fonts", [] { return vcl::Narrow(vcl::WindowsFolder()) + "\\Fonts"; },
+                   Verdict::InsideWindows},
+        SystemCase{"System", [] { return vcl::Narrow(vcl::SystemFolder()); },
+                   Verdict::InsideWindows},
+        SystemCase{"Desktop", [] { return KnownFolder(FOLDERID_Desktop); }, Verdict::Protected},
+        SystemCase{"Documents", [] { return KnownFolder(FOLDERID_Documents); }, Verdict::Protected},
+        SystemCase{"Profile", [] { return KnownFolder(FOLDERID_Profile); }, Verdict::Protected},
+        SystemCase{"Users", [] { return KnownFolder(FOLDERID_UserProfiles); }, Verdict::Protected},
+        SystemCase{"Public", [] { return KnownFolder(FOLDERID_Public); }, Verdict::Protected},
+        SystemCase{"ProgramData", [] { return KnownFolder(FOLDERID_ProgramData); },
+                   Verdict::Protected},
+        SystemCase{"CommonFiles", [] { return KnownFolder(FOLDERID_ProgramFilesCommon); },
+                   Verdict::Protected},
+        SystemCase{"ProgramFiles", [] { return std::string("c:\\program files"); },
+                   Verdict::Protected},
+        SystemCase{"AllUsersPrograms", [] { return KnownFolder(FOLDERID_CommonPrograms); },
+                   Verdict::Protected},
+        SystemCase{"StartMenu", [] { return KnownFolder(FOLDERID_StartMenu); }, Verdict::Protected},
+        SystemCase{"Temp", [] { return vcl::Narrow(vcl::TempFolder()); }, Verdict::Protected},
+        SystemCase{"AFolderInTemp",
+                   [] {
+                       std::string folder = fixture::FreshFolder("GuardInTemp");
+                       return folder;
+                   },
+                   Verdict::Usable}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

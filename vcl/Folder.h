@@ -1,0 +1,71 @@
+// A folder held open: what it is, what lies in it and what may be deleted from it are all asked
+// of the one handle, so that a path changed after the folder was opened (swapped for a link, a
+// junction or another folder) changes nothing that is done in it.
+#pragma once
+
+#include "Handles.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+
+// Which file or folder it is, whatever name reached it: its volume and its number there.
+struct FileIdentity {
+    DWORD volume = 0;
+    ULONGLONG index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FolderEntry {
+    std::wstring name;
+    DWORD attributes;
+};
+
+class HeldFolder {
+public:
+    HeldFolder() = default;
+    // Opens an existing folder; a link on the way, or the folder itself being one, is followed.
+    // On failure the folder is not open and Error() tells why.
+    static HeldFolder Open(const std::wstring& path);
+
+    explicit operator bool() const { return bool(handle_); }
+    DWORD Error() const { return error_; }
+    HANDLE Handle() const { return handle_.get(); }
+
+    // The folder called name directly in this one, opened as it is found there: when that entry
+    // is a link or a junction, or anything but a folder, the result is not open.
+    HeldFolder Child(std::wstring_view name) const;
+
+    FileIdentity Identity() const;
+    // The path the system gives the folder now, links resolved: "C:\A\B", "\\server\share\A".
+    std::wstring FinalPath() const;
+
+    // Every entry, "." and ".." included where the system gives them, in the system's order.
+    std::vector<FolderEntry> List() const;
+    // Deletes the file called name, only if the system, asked through the file's own handle,
+    // names it as that entry of this folder: a link to anything elsewhere stays (Wine follows a
+    // link to a file even when asked not to, and would delete what it leads to). Folders are
+    // never deleted. Whether the file was deleted.
+    bool DeleteFile(std::wstring_view name) const;
+    // Removes the folder, which must be empty, and closes it; 0 or the system's error (145 while
+    // it is not empty, 32 while it is another process's current directory).
+    DWORD Remove();
+
+private:
+    HeldFolder(UniqueFile handle, DWORD error);
+
+    UniqueFile handle_;
+    DWORD error_ = ERROR_INVALID_HANDLE;
+    // The system's name of the folder, taken once when it was opened.
+    std::wstring objectName_;
+};
+
+// The identity of an existing file or folder, links followed; false when it cannot be opened.
+bool IdentityOf(const std::wstring& path, FileIdentity& identity);
+// The path the system gives an existing file or folder, links resolved ("C:\A\b.txt"); empty
+// when it cannot be opened.
+std::wstring FinalPathOf(const std::wstring& path);
+
+} // namespace vcl

@@ -1,0 +1,80 @@
+#include "Paths.h"
+
+namespace vcl {
+
+std::wstring Widen(std::string_view ansi) {
+    if (ansi.empty()) return {};
+    int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Narrow(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    int length =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string ansi(length, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), ansi.data(), length, nullptr,
+                        nullptr);
+    return ansi;
+}
+
+bool NarrowsLosslessly(std::wstring_view wide) {
+    return Widen(Narrow(wide)) == wide;
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), int(a.size()), b.data(), int(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+std::string ExcludeTrailingBackslash(std::string path) {
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    return path;
+}
+
+std::wstring ExcludeTrailingBackslash(std::wstring path) {
+    while (!path.empty() && path.back() == L'\\')
+        path.pop_back();
+    return path;
+}
+
+std::wstring FullPathName(const std::wstring& path) {
+    if (path.empty()) return {};
+    return GrownText([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+    });
+}
+
+std::wstring ModuleFileName() {
+    // This one does not say what size it needs: it fills the buffer and cuts the name off.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) return path.substr(0, length);
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring TempFolder() {
+    return GrownText([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
+}
+
+std::wstring WindowsFolder() {
+    return GrownText(
+        [](wchar_t* buffer, DWORD size) { return GetSystemWindowsDirectoryW(buffer, size); });
+}
+
+std::wstring SystemFolder() {
+    return GrownText([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
+}
+
+std::wstring EnvironmentVariable(const wchar_t* name) {
+    return GrownText(
+        [&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(name, buffer, size); });
+}
+
+} // namespace vcl

@@ -1,0 +1,54 @@
+// Path text: the system's names in wide characters, compared as the file system compares them,
+// and the folders the system names, each read with its buffer grown once.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace vcl {
+
+// ANSI text (the code page of the "A" functions) in wide characters.
+std::wstring Widen(std::string_view ansi);
+// Wide text as the "A" functions give it: a character the code page lacks becomes a look-alike
+// ("Ł" gives "L") or "?".
+std::string Narrow(std::wstring_view wide);
+// Whether Narrow gives the text back unchanged when widened again, so that the ANSI form names
+// the same file.
+bool NarrowsLosslessly(std::wstring_view wide);
+
+// Equal without regard to case, as the file system compares names (ordinal, not by locale).
+bool SameText(std::wstring_view a, std::wstring_view b);
+
+// The path without the backslashes it ends in ("C:\" gives "C:").
+std::string ExcludeTrailingBackslash(std::string path);
+std::wstring ExcludeTrailingBackslash(std::wstring path);
+
+// Text that a function writes into a buffer of the given size, returning its length, or the
+// size it needs when the buffer is too small, or 0 on failure: read with one buffer of MAX_PATH
+// and, when that is too small, once more with the size asked for. Empty on failure.
+template <class Get> std::wstring GrownText(Get get) {
+    std::wstring text(MAX_PATH, L'\0');
+    DWORD length = get(text.data(), DWORD(text.size()));
+    if (length >= text.size()) {
+        text.resize(length);
+        length = get(text.data(), DWORD(text.size()));
+    }
+    text.resize(length < text.size() ? length : 0);
+    return text;
+}
+
+// The full path of a path, "." and ".." resolved against the current directory; empty when it
+// has none.
+std::wstring FullPathName(const std::wstring& path);
+// The running program's own file, as it was started.
+std::wstring ModuleFileName();
+// The temporary folder, ending in a backslash.
+std::wstring TempFolder();
+// The Windows folder of the system (not a user's private one on a terminal server).
+std::wstring WindowsFolder();
+std::wstring SystemFolder();
+std::wstring EnvironmentVariable(const wchar_t* name);
+
+} // namespace vcl

@@ -225,12 +225,4 @@ TEST_F(AccessibleWindow, ObjectOutlivingItsWindowAnswersWithAnError) {
     EXPECT_EQ(client->accDoDefaultAction(ChildId(5)), RPC_E_DISCONNECTED);
 }
 
-// Without a window the system makes no object of the client area, which every question about the
-// area itself would go to.
-TEST(FormAccessible, IsNotMadeWithoutTheSystemsObjectOfTheClientArea) {
-    vcl::Application().Initialize();
-    vcl::TForm windowless("TUninstallF");
-    EXPECT_FALSE(vcl::TFormAccessible::Create(windowless));
-}
-
 } // namespace

@@ -65,6 +65,23 @@ configure_prefix() {
     local fonts=$WINEPREFIX/drive_c/windows/Fonts
     mkdir -p "$fonts"
     cp /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf "$fonts"/ 2>/dev/null || true
+    own_profile_folders
+}
+
+# Wine links the user's Desktop, Documents, Downloads, Music, Pictures, Videos and Templates to
+# the host's home folder, and a test that deletes in one of them would delete the developer's
+# own files. Every link below the prefix's profiles that leads out of the prefix becomes an empty
+# folder of its own. Cheap, and run by every setup: prefixes made before this rule, and links that
+# a Wine update makes again, are mended without making the prefix anew.
+own_profile_folders() {
+    local prefix link
+    prefix=$(realpath "$WINEPREFIX")
+    [ -d "$prefix/drive_c/users" ] || return 0
+    while IFS= read -r -d '' link; do
+        case $(realpath -m "$link") in "$prefix"/*) continue ;; esac
+        rm -f -- "$link"
+        mkdir -- "$link"
+    done < <(find "$prefix/drive_c/users" -type l -print0)
 }
 
 # Starts a private Xvfb on a free display and exports DISPLAY; stop_xvfb ends it.

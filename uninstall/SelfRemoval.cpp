@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +19,10 @@ constexpr const char* kFileOnly = "file";
 constexpr const char* kFileAndFolder = "folder";
 // The helper's folder in the temporary folder starts with this.
 constexpr const char* kHelperFolderPrefix = "TorvelUninstall-";
+// The helper folder's own access list, protected from what the temporary folder passes on: its
+// owner, the system and the administrators, and no one else. Otherwise a process of the same user
+// without administrator rights could replace the copy before the elevated program starts it.
+constexpr const char* kHelperFolderAccess = "D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 enum ExitCode { kDone = 0, kRefused = 2, kFailed = 3 };
 
 std::string ParentOf(const std::string& path) {
@@ -72,14 +78,21 @@ std::vector<std::string> SplitCommandLine(const char* line) {
 }
 
 // A fresh folder of its own below the temporary folder holds the helper's copy, so that nothing
-// placed beside it beforehand (a DLL, say) is loaded with it.
+// placed beside it beforehand (a DLL, say) is loaded with it. The folder gets its access list as
+// it is made: there is no moment in which others could open it.
 std::string MakeHelperFolder() {
     std::string temp = TempFolder();
     if (temp.empty()) return {};
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kHelperFolderAccess, SDDL_REVISION_1,
+                                                              &raw, nullptr))
+        return {};
+    vcl::UniqueLocalMemory descriptor(raw);
+    SECURITY_ATTRIBUTES access{sizeof access, descriptor.get(), FALSE};
     std::string base = temp + kHelperFolderPrefix + std::to_string(GetCurrentProcessId()) + "-";
     for (int n = 0; n < 100; ++n) {
         std::string folder = base + std::to_string(n);
-        if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+        if (CreateDirectoryA(folder.c_str(), &access)) return folder;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};
@@ -92,13 +105,13 @@ public:
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         buffer_.resize(size);
-        auto list = Get();
-        ready_ = InitializeProcThreadAttributeList(list, 1, 0, &size) &&
-                 UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_,
-                                           sizeof handle_, nullptr, nullptr);
+        initialised_ = size != 0 && InitializeProcThreadAttributeList(Get(), 1, 0, &size);
+        ready_ =
+            initialised_ && UpdateProcThreadAttribute(Get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                      &handle_, sizeof handle_, nullptr, nullptr);
     }
     ~InheritedHandleList() {
-        if (!buffer_.empty()) DeleteProcThreadAttributeList(Get());
+        if (initialised_) DeleteProcThreadAttributeList(Get());
     }
     InheritedHandleList(const InheritedHandleList&) = delete;
     InheritedHandleList& operator=(const InheritedHandleList&) = delete;
@@ -111,6 +124,7 @@ public:
 private:
     HANDLE handle_;
     std::vector<char> buffer_;
+    bool initialised_ = false;
     bool ready_ = false;
 };
 
@@ -194,8 +208,10 @@ void ForgetOwnCopy() {
 }
 
 int CarryOut(const HelperRequest& request) {
-    // A handle that is no process of ours (given by hand) is not taken, nor closed.
-    if (GetProcessId(request.process) == 0) return kRefused;
+    // A handle that is no process of ours (given by hand) is not taken, nor closed; nor is one of
+    // the helper's own process (the pseudo handle, or a real one), which it would wait for forever.
+    DWORD processId = GetProcessId(request.process);
+    if (processId == 0 || processId == GetCurrentProcessId()) return kRefused;
     vcl::UniqueKernelObject process(request.process);
     std::string image = Resolved(ImageOf(process.get()));
     if (!SamePath(image, Resolved(request.file))) return kRefused;

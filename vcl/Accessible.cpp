@@ -102,17 +102,20 @@ void ComApartment::Start() {
         started_ = SUCCEEDED(Ole()->initialize(nullptr, COINIT_APARTMENTTHREADED));
 }
 
-TFormAccessible::TFormAccessible(TForm& form) : form_(&form) {
-    IAccessible* standard = nullptr;
-    Ole()->standardObject(form.Handle(), OBJID_CLIENT, __uuidof(IAccessible),
-                          reinterpret_cast<void**>(&standard));
-    standard_.reset(standard);
-}
+TFormAccessible::TFormAccessible(TForm& form, ComPtr<IAccessible> standard)
+    : form_(&form), standard_(std::move(standard)) {}
 
 ComPtr<TFormAccessible> TFormAccessible::Create(TForm& form) {
     if (!Ole()) return nullptr;
+    // Every question about the client area itself goes to the system's object: without it there
+    // is nothing to hand out.
+    IAccessible* standard = nullptr;
+    if (FAILED(Ole()->standardObject(form.Handle(), OBJID_CLIENT, __uuidof(IAccessible),
+                                     reinterpret_cast<void**>(&standard))) ||
+        !standard)
+        return nullptr;
     // COM objects end themselves when their last reference goes (see Release).
-    return ComPtr<TFormAccessible>(new TFormAccessible(form));
+    return ComPtr<TFormAccessible>(new TFormAccessible(form, ComPtr<IAccessible>(standard)));
 }
 
 LRESULT TFormAccessible::Answer(WPARAM wParam) {

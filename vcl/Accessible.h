@@ -42,7 +42,8 @@ private:
 class TFormAccessible final : public IAccessible {
 public:
     // The new object holds one reference, the returned one; null when the system's COM or
-    // accessibility libraries are missing. They are loaded at the first call: most runs are
+    // accessibility libraries are missing, or its standard object of the client area cannot be
+    // made (the form has no window). They are loaded at the first call: most runs are
     // never asked.
     static ComPtr<TFormAccessible> Create(TForm& form);
     TFormAccessible(const TFormAccessible&) = delete;
@@ -87,7 +88,7 @@ public:
     STDMETHODIMP put_accValue(VARIANT, BSTR) override;
 
 private:
-    explicit TFormAccessible(TForm& form);
+    TFormAccessible(TForm& form, ComPtr<IAccessible> standard);
     ~TFormAccessible() = default;
 
     // What a child id names: the client area itself, a windowless control, or a child window.

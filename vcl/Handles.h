@@ -57,6 +57,11 @@ struct KernelObjectCloser {
     static HANDLE invalid() { return nullptr; }
     static void close(HANDLE h) { CloseHandle(h); }
 };
+// Memory the system allocated and the caller frees with LocalFree.
+struct LocalMemoryCloser {
+    static HLOCAL invalid() { return nullptr; }
+    static void close(HLOCAL h) { LocalFree(h); }
+};
 struct MemoryDCCloser {
     static HDC invalid() { return nullptr; }
     static void close(HDC h) { DeleteDC(h); }
@@ -72,6 +77,7 @@ using UniqueFind = UniqueHandle<HANDLE, FindCloser>;
 using UniqueFile = UniqueHandle<HANDLE, FileCloser>;
 using UniqueKernelObject = UniqueHandle<HANDLE, KernelObjectCloser>;
 using UniqueMemoryDC = UniqueHandle<HDC, MemoryDCCloser>;
+using UniqueLocalMemory = UniqueHandle<HLOCAL, LocalMemoryCloser>;
 
 // A window's device context from GetDC, released again on scope exit.
 class WindowDC {

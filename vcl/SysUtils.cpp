@@ -69,6 +69,16 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 
 void* SystemProcedure(const char* library, const char* name) {
     HMODULE module = LoadLibraryExA(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Windows 7 without update KB2533623 knows no search flags and refuses them: there the
+    // library is named by its full path in the system folder, and its own dependencies are
+    // looked for beside it first.
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
+        char system[MAX_PATH];
+        UINT length = GetSystemDirectoryA(system, MAX_PATH);
+        if (length > 0 && length < MAX_PATH)
+            module = LoadLibraryExA((std::string(system, length) + "\\" + library).c_str(), nullptr,
+                                    LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
     return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
 }
 

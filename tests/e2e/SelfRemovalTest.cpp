@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -223,6 +226,124 @@ TEST_F(Helper, AWrongOrIncompleteCommandLineDoesNothing) {
         EXPECT_EQ(RunHelper(arguments), 2u);
         EXPECT_TRUE(fixture::Exists(decoy));
     }
+}
+
+std::string SidText(PSID sid) {
+    char* raw = nullptr;
+    if (!ConvertSidToStringSidA(sid, &raw)) return "?";
+    vcl::UniqueLocalMemory text(raw);
+    return raw;
+}
+
+// Read back while the helper waits in the folder for the program's end. Windows keeps the list as
+// it was given: the owner, SYSTEM and Administrators, protected. Wine 8 keeps only the entries for
+// SYSTEM and the owner (named by its SID) and neither the Administrators nor the protection.
+TEST_F(FromInside, ItsHelperFolderGrantsOnlyItsOwnerAndTheSystem) {
+    Program p(ownFile, program);
+    HWND form = Started(p);
+    ASSERT_TRUE(form);
+    Click(form, kJa.x, kJa.y);
+    // The helper is started before the closing message, and waits for the program's end.
+    ASSERT_TRUE(WaitFor([&] { return fixture::FindDialog(processId).has_value(); }));
+    PSID owner = nullptr;
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    std::string folder = HelperFolderPrefix(processId) + "0";
+    DWORD error = GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT,
+                                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                        &owner, nullptr, &list, nullptr, &raw);
+    vcl::UniqueLocalMemory descriptor(raw);
+    AnswerDialogsUntilExit(p);
+    ASSERT_EQ(error, DWORD(ERROR_SUCCESS)) << folder;
+    ASSERT_TRUE(list) << "a folder without a list is open to everyone";
+    bool systemHasAll = false, ownerHasAll = false;
+    for (DWORD i = 0; i < list->AceCount; ++i) {
+        ACE_HEADER* entry = nullptr;
+        ASSERT_TRUE(GetAce(list, i, reinterpret_cast<void**>(&entry)));
+        ASSERT_EQ(entry->AceType, ACCESS_ALLOWED_ACE_TYPE);
+        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry);
+        PSID sid = &allowed->SidStart;
+        SCOPED_TRACE(SidText(sid));
+        EXPECT_FALSE(entry->AceFlags & INHERITED_ACE) << "taken over from the temporary folder";
+        for (auto others : {WinWorldSid, WinBuiltinUsersSid, WinAuthenticatedUserSid})
+            EXPECT_FALSE(IsWellKnownSid(sid, others)) << "grants others access";
+        bool isSystem = IsWellKnownSid(sid, WinLocalSystemSid);
+        bool isOwner = EqualSid(sid, owner) || IsWellKnownSid(sid, WinCreatorOwnerRightsSid);
+        EXPECT_TRUE(isSystem || isOwner || IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
+            << "grants someone else access";
+        bool all = (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+        systemHasAll |= isSystem && all;
+        ownerHasAll |= isOwner && all;
+    }
+    EXPECT_TRUE(systemHasAll);
+    EXPECT_TRUE(ownerHasAll);
+}
+
+// The helper, started suspended for its own file: a helper that took a handle of its own process
+// would wait for itself forever, and after that could only delete the test's copy.
+class HelperOfItself : public Helper {
+protected:
+    struct Started {
+        vcl::UniqueKernelObject process, thread;
+    };
+    std::optional<Started> StartSuspended(const std::string& handleValue) {
+        std::string commandLine =
+            "\"" + target + "\" /remove-after-exit " + handleValue + " file \"" + target + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION helper{};
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                            nullptr, nullptr, &startup, &helper))
+            return std::nullopt;
+        return Started{vcl::UniqueKernelObject(helper.hProcess),
+                       vcl::UniqueKernelObject(helper.hThread)};
+    }
+    // The exit code, or nothing when the helper still runs after ten seconds.
+    static std::optional<DWORD> ResumeAndWait(const Started& helper) {
+        ResumeThread(helper.thread.get());
+        if (WaitForSingleObject(helper.process.get(), 10000) != WAIT_OBJECT_0) {
+            TerminateProcess(helper.process.get(), 99);
+            return std::nullopt;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(helper.process.get(), &code);
+        return code;
+    }
+};
+
+TEST_F(HelperOfItself, RefusesThePseudoHandle) {
+    // As a 32-bit and as a 64-bit program writes it.
+    for (const char* pseudo : {"4294967295", "18446744073709551615"}) {
+        SCOPED_TRACE(pseudo);
+        auto helper = StartSuspended(pseudo);
+        ASSERT_TRUE(helper);
+        EXPECT_EQ(ResumeAndWait(*helper), 2u);
+    }
+    EXPECT_TRUE(fixture::Exists(target));
+}
+
+TEST_F(HelperOfItself, RefusesARealHandleOfItsOwnProcess) {
+    // The value that a handle duplicated into a fresh helper gets, learned from a first start.
+    std::uintptr_t value = 0;
+    bool handedOver = false;
+    for (int attempt = 0; attempt < 3 && !handedOver; ++attempt) {
+        auto helper = StartSuspended(std::to_string(value));
+        ASSERT_TRUE(helper);
+        HANDLE own = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), helper->process.get(),
+                                    helper->process.get(), &own,
+                                    SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0));
+        if (reinterpret_cast<std::uintptr_t>(own) == value) {
+            handedOver = true;
+            EXPECT_EQ(ResumeAndWait(*helper), 2u);
+        } else {
+            TerminateProcess(helper->process.get(), 99);
+            WaitForSingleObject(helper->process.get(), 10000);
+            value = reinterpret_cast<std::uintptr_t>(own);
+        }
+    }
+    EXPECT_TRUE(handedOver) << "no fresh helper got the same handle value twice";
+    EXPECT_TRUE(fixture::Exists(target));
 }
 
 } // namespace

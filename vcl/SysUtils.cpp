@@ -1,6 +1,6 @@
 #include "SysUtils.h"
 
-#include "Handles.h"
+#include "Paths.h"
 
 #include <windows.h>
 
@@ -73,10 +73,9 @@ void* SystemProcedure(const char* library, const char* name) {
     // library is named by its full path in the system folder, and its own dependencies are
     // looked for beside it first.
     if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
-        char system[MAX_PATH];
-        UINT length = GetSystemDirectoryA(system, MAX_PATH);
-        if (length > 0 && length < MAX_PATH)
-            module = LoadLibraryExA((std::string(system, length) + "\\" + library).c_str(), nullptr,
+        std::wstring system = SystemFolder();
+        if (!system.empty())
+            module = LoadLibraryExW((system + L"\\" + Widen(library)).c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
     }
     return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;

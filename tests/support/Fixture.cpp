@@ -226,12 +226,13 @@ void Registry::RemoveProductKey() {
 }
 
 void Registry::DenyProductKey() {
-    PSECURITY_DESCRIPTOR denied = nullptr;
+    PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(D;;KA;;;WD)", SDDL_REVISION_1,
-                                                              &denied, nullptr))
+                                                              &raw, nullptr))
         throw std::runtime_error("access list not made");
-    LONG result = RegSetKeySecurity(OpenProductKey().get(), DACL_SECURITY_INFORMATION, denied);
-    LocalFree(denied);
+    vcl::UniqueLocalMemory denied(raw);
+    LONG result =
+        RegSetKeySecurity(OpenProductKey().get(), DACL_SECURITY_INFORMATION, denied.get());
     if (result != ERROR_SUCCESS) throw std::runtime_error("product key not denied");
 }
 

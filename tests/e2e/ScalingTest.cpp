@@ -225,7 +225,8 @@ TEST_P(ScaledLook, HeadingEmbossedWholeAndLampsCentred) {
     EXPECT_EQ(white.top, face.top - 1);
     EXPECT_EQ(grey.right, face.right + 1);
     SIZE caption = TextExtent(kHeading, scale(kHeading.fontHeight));
-    EXPECT_GE(face.right - face.left, caption.cx - 4) << "the caption is cut";
+    // Less only the outer letters' side bearings, which grow with the font.
+    EXPECT_GE(face.right - face.left, caption.cx - scale(4)) << "the caption is cut";
     EXPECT_LT(grey.right, shot.Width());
 
     for (auto [button, lit] : {std::pair{ja, RGB(0, 255, 0)}, std::pair{nein, RGB(255, 0, 0)}}) {

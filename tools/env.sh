@@ -5,6 +5,17 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
+# Configures a build folder of the sources in ROOT for a tool chain file; further arguments go to
+# CMake. The tool chain counts only at a folder's first configuration: named again, CMake would
+# warn on every later run that it went unused.
+configure() {
+    local folder=$1 toolchain=$2
+    shift 2
+    local first=()
+    [ -f "$folder/CMakeCache.txt" ] || first=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+    cmake -S "$ROOT" -B "$folder" "${first[@]}" "$@" >/dev/null
+}
+
 # A Windows path as a host path. winepath's output goes through a file: a Wine program given a
 # pipe passes it on to wineserver and its services, which would hold the command substitution open.
 unix_path() {
@@ -51,12 +62,13 @@ install_packages() {
 
 # Settings every prefix of the project gets, made with the given wine loader and no DISPLAY (the
 # prefix is configured before any window is shown): a virtual desktop so Wine draws window frames
-# under Xvfb, Marlett so the caption buttons draw as symbols, and the fonts' Windows metrics.
+# under Xvfb, as large as a screen that runs at twice the design resolution (Wine keeps a window
+# within it), Marlett so the caption buttons draw as symbols, and the fonts' Windows metrics.
 # A change here is a change of both prefixes' configuration: count up both markers.
 configure_prefix() {
     local wine=$1
     env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1920x1080 /f >/dev/null 2>&1
     # Arial as the metric-compatible Liberation Sans, MS Sans Serif as Tahoma (13 pixels of text
     # at height -11, as the window's design expects).
     env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
@@ -88,7 +100,7 @@ own_profile_folders() {
 start_xvfb() {
     local n=90
     while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     export DISPLAY=:$n
     for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && return 0; sleep 0.1; done

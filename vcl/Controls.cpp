@@ -245,13 +245,18 @@ void TControl::Invalidate() {
     InvalidateRect(parent_.Handle(), &r, TRUE);
 }
 
+void TControl::StoreDesignValues() {
+    designBounds_ = BoundsRect();
+    designFontHeight_ = font_.Height();
+}
+
 void TControl::ScaleBy(int multiplier, int divisor) {
-    SetBounds(MulDiv(left_, multiplier, divisor), MulDiv(top_, multiplier, divisor),
-              MulDiv(width_, multiplier, divisor), MulDiv(height_, multiplier, divisor));
-    if (!parentFont_) {
-        font_.SetHeight(MulDiv(font_.Height(), multiplier, divisor));
-        FontChangedHook();
-    }
+    auto scale = [&](LONG value) { return MulDiv(value, multiplier, divisor); };
+    const RECT& d = designBounds_;
+    SetBounds(scale(d.left), scale(d.top), scale(d.right - d.left), scale(d.bottom - d.top));
+    if (!parentFont_) font_.SetHeight(scale(designFontHeight_));
+    // Also for a font taken from the form: a label sizes itself to its caption again.
+    FontChangedHook();
 }
 
 void TControl::WMMouseMove(WPARAM keys, int x, int y) {

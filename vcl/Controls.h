@@ -91,6 +91,9 @@ public:
     virtual bool IsWindowed() const { return false; }
     // Requests a repaint of the control's area; does nothing while the form has no window.
     virtual void Invalidate();
+    // Keeps the bounds and the own font's height as read from the form description.
+    void StoreDesignValues();
+    // Bounds and own font at multiplier / divisor of the design values.
     virtual void ScaleBy(int multiplier, int divisor);
     void DefineProperties(PropertyTable& table) override;
 
@@ -129,6 +132,8 @@ protected:
 private:
     TForm& parent_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    RECT designBounds_{};
+    int designFontHeight_ = 0;
     bool visible_ = true;
     bool enabled_ = true;
     bool clicked_ = false;

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Application.h"
+#include "Dpi.h"
 
 namespace vcl {
 
@@ -54,20 +55,42 @@ void RegisterDialogClass() {
     RegisterClassA(&wc);
 }
 
-UniqueFont MessageFont() {
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return UniqueFont(CreateFontIndirectA(&metrics.lfMessageFont));
+// The dialog appears on the monitor of the window the user works in, at that monitor's resolution.
+HMONITOR DialogMonitor() {
+    HWND reference = GetActiveWindow();
+    return MonitorFromWindow(reference ? reference : Application().Handle(),
+                             MONITOR_DEFAULTTOPRIMARY);
 }
 
-MessageDialogLayout MeasureMessage(const std::string& text, HFONT font) {
+MONITORINFO MonitorInfo(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(monitor, &info))
+        info.rcMonitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return info;
+}
+
+// The metrics of another resolution than the system's come from Windows 10 on; before, the
+// system's font is scaled to it.
+UniqueFont MessageFont(int dpi) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    using ForDpi = decltype(&SystemParametersInfoForDpi);
+    static const auto forDpi = SystemFunction<ForDpi>("user32.dll", "SystemParametersInfoForDpi");
+    if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, UINT(dpi))) {
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, SystemDpi());
+    }
+    return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
+}
+
+MessageDialogLayout MeasureMessage(const std::string& text, HFONT font, int maxWidth) {
     WindowDC screen(nullptr);
     SelectedObject selected(screen.get(), font);
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     SIZE letters{};
     GetTextExtentPoint32A(screen.get(), kLetters, 52, &letters);
-    RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+    RECT r{0, 0, maxWidth, 0};
     DrawTextA(screen.get(), text.c_str(), int(text.size()), &r,
               DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
     return LayoutMessageDialog({r.right, r.bottom}, letters.cx / 52, letters.cy);
@@ -117,17 +140,19 @@ MessageDialogLayout LayoutMessageDialog(SIZE textSize, int averageWidth, int hei
 
 void ShowMessage(const std::string& text) {
     RegisterDialogClass();
-    UniqueFont font = MessageFont();
-    MessageDialogLayout layout = MeasureMessage(text, font.get());
-    RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
-    AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
-    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    HMONITOR monitor = DialogMonitor();
+    const RECT screen = MonitorInfo(monitor).rcMonitor;
+    const int screenWidth = screen.right - screen.left, screenHeight = screen.bottom - screen.top;
+    const int dpi = MonitorDpi(monitor);
+    UniqueFont font = MessageFont(dpi);
+    MessageDialogLayout layout = MeasureMessage(text, font.get(), screenWidth / 2);
+    SIZE size = WindowSizeForDpi(layout.clientWidth, layout.clientHeight, kDialogStyle,
+                                 kDialogExStyle, dpi);
     bool closed = false;
-    UniqueWindow dialog(CreateWindowExA(kDialogExStyle, kDialogClass, Application().Title().c_str(),
-                                        kDialogStyle, GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2,
-                                        GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2, width,
-                                        height, Application().Handle(), nullptr,
-                                        GetModuleHandleA(nullptr), &closed));
+    UniqueWindow dialog(CreateWindowExA(
+        kDialogExStyle, kDialogClass, Application().Title().c_str(), kDialogStyle,
+        screen.left + screenWidth / 2 - size.cx / 2, screen.top + screenHeight / 2 - size.cy / 2,
+        size.cx, size.cy, Application().Handle(), nullptr, GetModuleHandleA(nullptr), &closed));
     if (!dialog) throw Exception("Meldungsfenster nicht erzeugt");
     CreateChild(dialog.get(), "STATIC", text, SS_LEFT, layout.text, -1, font.get());
     HWND ok = CreateChild(dialog.get(), "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP,

@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Application.h"
+#include "Dpi.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -69,7 +70,12 @@ void TForm::LoadFromDescription(const ObjectDescription& description) {
         ApplyProperties(*control, child);
         controls_.push_back(std::move(control));
     }
-    ScaleToScreen();
+    designClientWidth_ = clientWidth_;
+    designClientHeight_ = clientHeight_;
+    designFontHeight_ = font_.Height();
+    for (auto& control : controls_)
+        control->StoreDesignValues();
+    ScaleForDpi(MonitorDpi(StartMonitor()));
     for (auto& control : controls_)
         control->Loaded();
     CreateHandle();
@@ -211,31 +217,59 @@ void TForm::DefineProperties(PropertyTable& t) {
         [this] { return PropertyValue(textHeight_); });
 }
 
-void TForm::ScaleToScreen() {
-    int screenPixelsPerInch = GetDeviceCaps(WindowDC(nullptr).get(), LOGPIXELSY);
-    if (pixelsPerInch_ > 0 && screenPixelsPerInch != pixelsPerInch_) {
-        font_.SetHeight(MulDiv(font_.Height(), screenPixelsPerInch, pixelsPerInch_));
-        for (auto& control : controls_)
-            if (control->ParentFont()) control->SetParentFont(true);
-    }
-    int textHeight = ScreenTextHeight(font_);
-    if (textHeight_ > 0 && textHeight != textHeight_) ScaleBy(textHeight, textHeight_);
+HMONITOR TForm::StartMonitor() const {
+    if (position_ == TPosition::ScreenCenter)
+        return MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    return MonitorFromPoint({left_, top_}, MONITOR_DEFAULTTONEAREST);
+}
+
+TFont TForm::FontForDpi(int dpi) const {
+    TFont font = font_;
+    if (pixelsPerInch_ > 0) font.SetHeight(MulDiv(designFontHeight_, dpi, pixelsPerInch_));
+    return font;
+}
+
+std::pair<int, int> TForm::TextScale(const TFont& font) const {
+    int textHeight = ScreenTextHeight(font);
+    if (textHeight_ <= 0 || textHeight == textHeight_) return {1, 1};
+    return {textHeight, textHeight_};
+}
+
+void TForm::ScaleForDpi(int dpi) {
+    dpi_ = dpi;
+    font_ = FontForDpi(dpi);
+    for (auto& control : controls_)
+        if (control->ParentFont()) control->SetParentFont(true);
+    auto [multiplier, divisor] = TextScale(font_);
+    ScaleBy(multiplier, divisor);
 }
 
 void TForm::ScaleBy(int multiplier, int divisor) {
-    clientWidth_ = MulDiv(clientWidth_, multiplier, divisor);
-    clientHeight_ = MulDiv(clientHeight_, multiplier, divisor);
+    clientWidth_ = MulDiv(designClientWidth_, multiplier, divisor);
+    clientHeight_ = MulDiv(designClientHeight_, multiplier, divisor);
     for (auto& control : controls_)
         control->ScaleBy(multiplier, divisor);
-    if (handle_) ResizeToClientSize();
+    if (handle_) SetClientSize(handle_.get(), clientWidth_, clientHeight_);
 }
 
-void TForm::ResizeToClientSize() {
-    RECT r{0, 0, clientWidth_, clientHeight_};
-    AdjustWindowRectEx(&r, GetWindowLongA(handle_.get(), GWL_STYLE), FALSE,
-                       GetWindowLongA(handle_.get(), GWL_EXSTYLE));
-    SetWindowPos(handle_.get(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+// The suggested rectangle is taken as it is. Where its client area is still not the form's (its
+// size was reckoned for a frame the window does not get: Wine keeps every frame at the system's
+// resolution), the size is corrected and the position kept.
+void TForm::ChangeDpi(int dpi, const RECT& suggested) {
+    SetWindowPos(handle_.get(), nullptr, suggested.left, suggested.top,
+                 suggested.right - suggested.left, suggested.bottom - suggested.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ScaleForDpi(dpi);
+    RedrawWindow(handle_.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// Asked by Windows 10 before a change, so that the rectangle it then suggests already fits.
+SIZE TForm::DpiScaledSize(int dpi) const {
+    auto [multiplier, divisor] = TextScale(FontForDpi(dpi));
+    return WindowSizeForDpi(MulDiv(designClientWidth_, multiplier, divisor),
+                            MulDiv(designClientHeight_, multiplier, divisor),
+                            DWORD(GetWindowLongA(handle_.get(), GWL_STYLE)),
+                            DWORD(GetWindowLongA(handle_.get(), GWL_EXSTYLE)), dpi);
 }
 
 DWORD TForm::WindowStyle() const {
@@ -275,6 +309,8 @@ void TForm::CreateHandle() {
                                GetModuleHandleA(nullptr), this);
     if (!wnd) throw Exception(Format("Fenster %s nicht erzeugt", windowClass_.c_str()));
     handle_.reset(wnd);
+    // On a monitor whose resolution is not the system's the frame is not the one assumed above.
+    SetClientSize(wnd, clientWidth_, clientHeight_);
     for (auto& control : controls_)
         if (control->IsWindowed() && control->Visible())
             static_cast<TWinControl&>(*control).Handle();
@@ -426,6 +462,12 @@ LRESULT TForm::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
         Close();
+        return 0;
+    case WM_GETDPISCALEDSIZE:
+        *reinterpret_cast<SIZE*>(lParam) = DpiScaledSize(int(wParam));
+        return TRUE;
+    case WM_DPICHANGED:
+        ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE && Application().MainForm() == this) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -54,8 +55,11 @@ public:
     void Repaint();
     // Paints the windowless controls that meet the area, in list order, each clipped to itself.
     void PaintTo(HDC dc, const RECT& area);
-    // Scales the client size, the controls and their own fonts by multiplier / divisor.
+    // Scales the client size, the controls and their own fonts to multiplier / divisor of their
+    // design values, so that scaling again and again never drifts.
     void ScaleBy(int multiplier, int divisor);
+    // The resolution the form is laid out for.
+    int Dpi() const { return dpi_; }
 
     // Clicks a windowless control for assistive technology as the mouse does: later, from the
     // message loop, while the control is visible and enabled, the window takes input and no
@@ -73,8 +77,17 @@ private:
     TControl* FindControlByName(const std::string& name) const;
     void DefineProperties(PropertyTable& table) override;
     void ApplyProperties(TComponent& component, const ObjectDescription& description);
-    void ScaleToScreen();
-    void ResizeToClientSize();
+    // The monitor the form will appear on.
+    HMONITOR StartMonitor() const;
+    // The form's font as designed, scaled from the design resolution to dpi.
+    TFont FontForDpi(int dpi) const;
+    // How the text height of that font compares to the design's, as multiplier and divisor.
+    std::pair<int, int> TextScale(const TFont& font) const;
+    // Lays the form out as a start at that resolution does: its font by the resolution, then
+    // everything by how the font's text height differs from the design's.
+    void ScaleForDpi(int dpi);
+    void ChangeDpi(int dpi, const RECT& suggested);
+    SIZE DpiScaledSize(int dpi) const;
     void CreateHandle();
     DWORD WindowStyle() const;
     void PlaceAtFirstShowing();
@@ -90,12 +103,15 @@ private:
     std::string caption_;
     int left_ = 0, top_ = 0;
     int clientWidth_ = 0, clientHeight_ = 0;
+    int designClientWidth_ = 0, designClientHeight_ = 0;
     TBorderStyle borderStyle_ = TBorderStyle::Sizeable;
     IdentSet borderIcons_{"biSystemMenu", "biMinimize", "biMaximize"};
     TPosition position_ = TPosition::Designed;
     TColor color_ = clBtnFace;
     TFont font_;
+    int designFontHeight_ = -11;
     int pixelsPerInch_ = 96;
+    int dpi_ = 96;
     int textHeight_ = 13;
     bool shown_ = false;
     // Made at the first request of a client, given up when the window goes.

@@ -5,35 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 using namespace driver;
 
 namespace {
-
-// COM for this thread while a test runs.
-class ComThread {
-public:
-    ComThread() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    ~ComThread() { CoUninitialize(); }
-    ComThread(const ComThread&) = delete;
-    ComThread& operator=(const ComThread&) = delete;
-};
-
-// Answering another process through Active Accessibility runs COM's RPC threads in the program
-// beside its GUI thread. The emulated 32-bit Wine runs a 32-bit program's simultaneous threads
-// unreliably (it crashed there now and then, inside Wine's own client code), so these tests run
-// on the 64-bit build only.
-bool OnTheEmulated32BitTier() {
-    const char* tier = std::getenv("TORVEL_TIER");
-    return tier && std::string(tier) == "win32";
-}
-
-constexpr const char* kNotOnTheEmulatedTier =
-    "skipped on the emulated 32-bit tier: COM's RPC threads run beside the GUI thread, and the "
-    "emulator runs simultaneous threads of a 32-bit program unreliably";
 
 // The program started and its window's client object read from this process.
 class Accessibility : public ::testing::Test {
@@ -46,7 +23,7 @@ protected:
         ASSERT_TRUE(client);
     }
 
-    ComThread com;
+    fixture::ComThread com;
     std::optional<Program> program;
     HWND form = nullptr;
     vcl::ComPtr<IAccessible> client;

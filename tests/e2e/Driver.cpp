@@ -44,6 +44,11 @@ std::string ProgramPath() {
     return ModuleDir() + "\\..\\UninstallP.exe";
 }
 
+bool OnTheEmulated32BitTier() {
+    const char* tier = std::getenv("TORVEL_TIER");
+    return tier && std::string(tier) == "win32";
+}
+
 std::string ArtifactDir() {
     std::string dir = ModuleDir() + "\\..\\..\\artifacts";
     CreateDirectoryA(dir.c_str(), nullptr);
@@ -164,6 +169,49 @@ std::vector<std::string> AnswerDialogsUntilExit(Program& program) {
 std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form) {
     Click(form, kJa.x, kJa.y);
     return AnswerDialogsUntilExit(program);
+}
+
+namespace {
+
+// Memory in another process, freed on scope exit.
+class RemoteMemory {
+public:
+    RemoteMemory(HANDLE process, size_t size)
+        : process_(process), address_(VirtualAllocEx(process, nullptr, size,
+                                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+    ~RemoteMemory() {
+        if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+    LPARAM Address() const { return LPARAM(address_); }
+    template <class T> void Write(const T& value) {
+        WriteProcessMemory(process_, address_, &value, sizeof value, nullptr);
+    }
+    template <class T> T Read() const {
+        T value{};
+        ReadProcessMemory(process_, address_, &value, sizeof value, nullptr);
+        return value;
+    }
+
+private:
+    HANDLE process_;
+    void* address_;
+};
+
+} // namespace
+
+bool MoveToDpi(const Program& program, HWND wnd, int dpi) {
+    RemoteMemory remote(program.Process(), sizeof(RECT));
+    if (!remote.Address()) return false;
+    remote.Write(SIZE{});
+    if (!SendMessageA(wnd, WM_GETDPISCALEDSIZE, WPARAM(dpi), remote.Address())) return false;
+    SIZE size = remote.Read<SIZE>();
+    RECT frame;
+    GetWindowRect(wnd, &frame);
+    remote.Write(RECT{frame.left, frame.top, frame.left + size.cx, frame.top + size.cy});
+    SendMessageA(wnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), remote.Address());
+    return true;
 }
 
 void MouseDown(HWND wnd, int x, int y) {

@@ -19,6 +19,15 @@ std::string ProgramPath();
 // build/artifacts, where screenshots are kept.
 std::string ArtifactDir();
 
+// Answering another process through Active Accessibility runs COM's RPC threads in the program
+// beside its GUI thread. The emulated 32-bit Wine runs a 32-bit program's simultaneous threads
+// unreliably (it crashed there now and then, inside Wine's own client code): tests that read the
+// program that way run on the 64-bit build only, and skip with this reason on the emulated tier.
+bool OnTheEmulated32BitTier();
+constexpr const char* kNotOnTheEmulatedTier =
+    "skipped on the emulated 32-bit tier: COM's RPC threads run beside the GUI thread, and the "
+    "emulator runs simultaneous threads of a 32-bit program unreliably";
+
 // Polls until the condition holds; false when it still does not after the time-out.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000);
 
@@ -51,6 +60,12 @@ private:
 
     PROCESS_INFORMATION process_{};
 };
+
+// Tells a window that it now stands on a monitor of another resolution, as Windows does: asks
+// for its size there (WM_GETDPISCALEDSIZE), then sends WM_DPICHANGED with the rectangle of that
+// size at the window's place. The structures the messages point to lie in the program's memory.
+// False when the window did not answer the question of its size.
+bool MoveToDpi(const Program& program, HWND wnd, int dpi);
 
 // Client points on the window's two buttons.
 constexpr POINT kJa{333, 153};

@@ -9,6 +9,15 @@
 
 namespace fixture {
 
+// COM for this thread while it exists.
+class ComThread {
+public:
+    ComThread() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ~ComThread() { CoUninitialize(); }
+    ComThread(const ComThread&) = delete;
+    ComThread& operator=(const ComThread&) = delete;
+};
+
 // A window's client object; empty when the window gives none.
 vcl::ComPtr<IAccessible> ClientObject(HWND wnd);
 // A child id as the accessible objects take it.

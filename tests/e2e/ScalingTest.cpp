@@ -1,0 +1,290 @@
+// The window at other display resolutions: started there, and moved there from another, as
+// Windows tells a window taken to a monitor of another scale.
+#include "Driver.h"
+#include "support/Display.h"
+#include "support/Msaa.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace driver;
+
+namespace {
+
+// The windowless controls as the window's description has them, in paint order; a caption
+// marks a label that sizes itself to it.
+struct DesignedControl {
+    const char* caption;
+    RECT bounds;
+    const char* fontName;
+    int fontHeight;
+    int weight;
+    BYTE charset;
+};
+
+constexpr DesignedControl kHeading{
+    "Torvel 98 - Deinstallationsprogramm", {29, 16, 508, 48}, "Arial", -27, FW_BOLD, ANSI_CHARSET};
+constexpr DesignedControl kJa{nullptr, {296, 128, 371, 178}, "MS Sans Serif", -11,
+                              FW_BOLD, DEFAULT_CHARSET};
+constexpr DesignedControl kNein{nullptr, {392, 128, 467, 178}, "MS Sans Serif", -11,
+                                FW_BOLD, DEFAULT_CHARSET};
+constexpr DesignedControl kControls[] = {
+    kHeading,
+    {"Sind Sie sicher, daß Sie Torvel 98 mit all seinen Komponenten",
+     {40, 64, 475, 84},
+     "MS Sans Serif",
+     -16,
+     FW_NORMAL,
+     DEFAULT_CHARSET},
+    {"deinstallieren möchten?",
+     {40, 96, 208, 116},
+     "MS Sans Serif",
+     -16,
+     FW_NORMAL,
+     DEFAULT_CHARSET},
+    kJa,
+    kNein,
+};
+
+vcl::UniqueFont MakeFont(const DesignedControl& c, int height) {
+    return vcl::UniqueFont(
+        CreateFontA(height, 0, 0, 0, c.weight, 0, 0, 0, c.charset, 0, 0, 0, 0, c.fontName));
+}
+
+SIZE TextExtent(const DesignedControl& c, int fontHeight) {
+    vcl::WindowDC screen(nullptr);
+    vcl::UniqueFont font = MakeFont(c, fontHeight);
+    vcl::SelectedObject selected(screen.get(), font.get());
+    RECT r{};
+    DrawTextA(screen.get(), c.caption, -1, &r, DT_CALCRECT | DT_EXPANDTABS);
+    return {r.right, r.bottom};
+}
+
+// The scaling rule: the form's 8-point font at the resolution, and every size by how its text
+// height compares to the design's 13 pixels.
+struct Scale {
+    int textHeight;
+    explicit Scale(int dpi) {
+        DesignedControl formFont{nullptr, {}, "MS Sans Serif", 0, FW_NORMAL, DEFAULT_CHARSET};
+        vcl::WindowDC screen(nullptr);
+        vcl::UniqueFont font = MakeFont(formFont, MulDiv(-11, dpi, 96));
+        vcl::SelectedObject selected(screen.get(), font.get());
+        SIZE size{};
+        GetTextExtentPoint32A(screen.get(), "0", 1, &size);
+        textHeight = size.cy;
+    }
+    int operator()(int designed) const { return MulDiv(designed, textHeight, 13); }
+    RECT Bounds(const DesignedControl& c) const {
+        const RECT& d = c.bounds;
+        RECT r{(*this)(d.left), (*this)(d.top), 0, 0};
+        SIZE size{(*this)(d.right - d.left), (*this)(d.bottom - d.top)};
+        if (c.caption) size = TextExtent(c, (*this)(c.fontHeight));
+        r.right = r.left + size.cx;
+        r.bottom = r.top + size.cy;
+        return r;
+    }
+};
+
+// What a user and a screen reader see of the window's geometry: the client size and the
+// windowless controls' rectangles in client coordinates.
+struct Layout {
+    SIZE client{};
+    std::vector<RECT> controls;
+};
+
+Layout ExpectedLayout(int dpi) {
+    Scale scale(dpi);
+    Layout layout{{scale(561), scale(196)}, {}};
+    for (const auto& c : kControls)
+        layout.controls.push_back(scale.Bounds(c));
+    return layout;
+}
+
+Layout ReadLayout(HWND form) {
+    Layout layout;
+    RECT client;
+    GetClientRect(form, &client);
+    layout.client = {client.right, client.bottom};
+    POINT origin{0, 0};
+    ClientToScreen(form, &origin);
+    auto object = fixture::ClientObject(form);
+    long count = 0;
+    if (!object || object->get_accChildCount(&count) != S_OK) return layout;
+    for (long id = 1; id <= count; ++id) {
+        long left = 0, top = 0, width = 0, height = 0;
+        object->accLocation(&left, &top, &width, &height, fixture::ChildId(id));
+        left -= origin.x;
+        top -= origin.y;
+        layout.controls.push_back({left, top, left + width, top + height});
+    }
+    return layout;
+}
+
+std::string Describe(const Layout& layout) {
+    std::string text = std::to_string(layout.client.cx) + "x" + std::to_string(layout.client.cy);
+    for (const RECT& r : layout.controls)
+        text += " (" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+                std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+    return text;
+}
+
+bool Within(const Layout& a, const Layout& b, int tolerance) {
+    auto close = [&](LONG x, LONG y) { return std::abs(x - y) <= tolerance; };
+    if (!close(a.client.cx, b.client.cx) || !close(a.client.cy, b.client.cy)) return false;
+    if (a.controls.size() != b.controls.size()) return false;
+    for (size_t i = 0; i < a.controls.size(); ++i) {
+        const RECT &p = a.controls[i], &q = b.controls[i];
+        if (!close(p.left, q.left) || !close(p.top, q.top) || !close(p.right, q.right) ||
+            !close(p.bottom, q.bottom))
+            return false;
+    }
+    return true;
+}
+
+// The program, started while Wine gives programs the resolution.
+class StartedAt {
+public:
+    explicit StartedAt(int dpi) {
+        fixture::LogPixels resolution{DWORD(dpi)};
+        program.emplace();
+    }
+    std::optional<Program> program;
+};
+
+std::string DpiName(const ::testing::TestParamInfo<int>& info) {
+    return std::to_string(info.param) + "dpi";
+}
+
+class ScalingAtStart : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScalingAtStart, FollowsTheFontsTextHeight) {
+    if (OnTheEmulated32BitTier()) GTEST_SKIP() << kNotOnTheEmulatedTier;
+    fixture::ComThread com;
+    StartedAt started(GetParam());
+    HWND form = started.program->Form();
+    ASSERT_TRUE(form);
+    Layout expected = ExpectedLayout(GetParam()), seen = ReadLayout(form);
+    EXPECT_TRUE(Within(seen, expected, 0))
+        << "seen     " << Describe(seen) << "\nexpected " << Describe(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scaling, ScalingAtStart, ::testing::Values(96, 120, 144, 192), DpiName);
+
+// The bounding box of the pixels of a colour within an area of a screenshot; right and bottom
+// stay at -1 when there are none.
+RECT BoxOf(const Screenshot& shot, COLORREF color, const RECT& area) {
+    RECT box{area.right, area.bottom, -1, -1};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (shot.Pixel(x, y) == color) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+LONG CentreX(const RECT& r) {
+    return (r.left + r.right) / 2;
+}
+
+class ScaledLook : public ::testing::TestWithParam<int> {};
+
+// Looked at in build/artifacts/window-<dpi>.bmp as well.
+TEST_P(ScaledLook, HeadingEmbossedWholeAndLampsCentred) {
+    StartedAt started(GetParam());
+    HWND form = started.program->Form();
+    ASSERT_TRUE(form);
+    Scale scale(GetParam());
+    RECT ja = scale.Bounds(kJa), nein = scale.Bounds(kNein), heading = scale.Bounds(kHeading);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Screenshot shot(form);
+            return BoxOf(shot, RGB(0, 255, 0), ja).right > 0 &&
+                   BoxOf(shot, RGB(255, 0, 0), nein).right > 0;
+        },
+        5000));
+    Screenshot shot(form);
+    shot.Save(ArtifactDir() + "\\window-" + std::to_string(GetParam()) + ".bmp");
+
+    // The heading: its face, a white copy one pixel up and left, a grey one one pixel right and
+    // down; the whole caption drawn, nothing of it cut at the control's or the window's edge.
+    RECT around = heading;
+    InflateRect(&around, 4, 4);
+    RECT face = BoxOf(shot, GetSysColor(COLOR_WINDOWTEXT), around);
+    RECT white = BoxOf(shot, RGB(255, 255, 255), around);
+    RECT grey = BoxOf(shot, RGB(128, 128, 128), around);
+    ASSERT_GT(face.right, 0) << "no heading drawn";
+    EXPECT_EQ(white.left, face.left - 1);
+    EXPECT_EQ(white.top, face.top - 1);
+    EXPECT_EQ(grey.right, face.right + 1);
+    SIZE caption = TextExtent(kHeading, scale(kHeading.fontHeight));
+    // Less only the outer letters' side bearings, which grow with the font.
+    EXPECT_GE(face.right - face.left, caption.cx - scale(4)) << "the caption is cut";
+    EXPECT_LT(grey.right, shot.Width());
+
+    for (auto [button, lit] : {std::pair{ja, RGB(0, 255, 0)}, std::pair{nein, RGB(255, 0, 0)}}) {
+        RECT lamp = BoxOf(shot, lit, button);
+        ASSERT_GT(lamp.right, 0);
+        EXPECT_NEAR(CentreX(lamp), CentreX(button), 1) << "lamp centred on its button";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scaling, ScaledLook, ::testing::Values(144, 192), DpiName);
+
+// A move is told by WM_DPICHANGED; Wine never sends it (one display, one resolution), so the
+// tests send it as Windows does.
+class ScalingOnMove : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (OnTheEmulated32BitTier()) GTEST_SKIP() << kNotOnTheEmulatedTier;
+    }
+    fixture::ComThread com;
+};
+
+TEST_F(ScalingOnMove, ToAnotherResolutionLaysOutAsAStartThere) {
+    Layout startedThere;
+    {
+        StartedAt started(144);
+        HWND form = started.program->Form();
+        ASSERT_TRUE(form);
+        startedThere = ReadLayout(form);
+    }
+    StartedAt started(96);
+    HWND form = started.program->Form();
+    ASSERT_TRUE(form);
+    RECT before;
+    GetWindowRect(form, &before);
+    ASSERT_TRUE(MoveToDpi(*started.program, form, 144));
+    Layout moved = ReadLayout(form);
+    EXPECT_TRUE(Within(moved, startedThere, 1))
+        << "moved      " << Describe(moved) << "\nstarted at " << Describe(startedThere);
+    RECT after;
+    GetWindowRect(form, &after);
+    EXPECT_EQ(after.left, before.left) << "the suggested rectangle's place";
+    EXPECT_EQ(after.top, before.top);
+    // Still answered at the new place: "NEIN" ends the program.
+    RECT nein = startedThere.controls[4];
+    Click(form, CentreX(nein), (nein.top + nein.bottom) / 2);
+    EXPECT_EQ(started.program->WaitForExit(), 0u);
+}
+
+TEST_F(ScalingOnMove, BackAndForthReturnsExactlyToTheFirstLayout) {
+    StartedAt started(96);
+    HWND form = started.program->Form();
+    ASSERT_TRUE(form);
+    Layout first = ReadLayout(form);
+    for (int dpi : {144, 192, 96})
+        ASSERT_TRUE(MoveToDpi(*started.program, form, dpi)) << dpi;
+    Layout back = ReadLayout(form);
+    EXPECT_TRUE(Within(back, first, 0))
+        << "back  " << Describe(back) << "\nfirst " << Describe(first);
+}
+
+} // namespace

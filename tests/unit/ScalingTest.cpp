@@ -61,7 +61,7 @@ class MovedWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         form.PB1->SetVisible(true);
-        form.FileListBox1->ApplyFilePath("");
+        form.FileListBox1->Handle();
     }
     TUninstallF form;
 };

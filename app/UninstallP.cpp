@@ -4,7 +4,7 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Started as the helper that removes the uninstaller's own file after it has ended.
-    if (auto helperResult = RunAsRemovalHelper(GetCommandLineA())) return *helperResult;
+    if (auto helperResult = RunAsRemovalHelper(GetCommandLineW())) return *helperResult;
     try {
         vcl::Application().Initialize();
         TmyLabel3d::Register();

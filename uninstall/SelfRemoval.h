@@ -9,16 +9,16 @@
 #include <string>
 
 // The running program's own file, links resolved, when it lies directly in the folder held open;
-// nothing otherwise, and nothing for a file that the code page cannot name.
-std::optional<std::string> OwnFileIn(const vcl::HeldFolder& folder);
+// nothing otherwise.
+std::optional<std::wstring> OwnFileIn(const vcl::HeldFolder& folder);
 
 // Whether the folder holds nothing but the named file.
-bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::string& file);
+bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::wstring& file);
 
 // Starts the helper for the running program's own file, and for its folder as well when
 // removeFolder is set; false when no helper could be started.
-bool HandOverRemovalAfterExit(const std::string& ownFile, bool removeFolder);
+bool HandOverRemovalAfterExit(const std::wstring& ownFile, bool removeFolder);
 
 // The helper's side. Nothing when the command line is not the helper's own, so the program
 // runs as usual; otherwise the helper's exit code once it has done its work or refused it.
-std::optional<int> RunAsRemovalHelper(const char* commandLine);
+std::optional<int> RunAsRemovalHelper(const wchar_t* commandLine);

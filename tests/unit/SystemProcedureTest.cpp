@@ -1,5 +1,6 @@
 // The system libraries that only some runs need, loaded from the system folder also where
 // LoadLibraryEx refuses its search flags, as Windows 7 without update KB2533623 does.
+#include "vcl/Paths.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,14 @@
 namespace {
 
 struct Load {
-    std::string name;
+    std::wstring name;
     DWORD flags;
 };
 std::vector<Load>* gLoads = nullptr;
 
-// LoadLibraryExA as Windows 7 without the update answers it. Wine knows the flags, so the test
+// LoadLibraryExW as Windows 7 without the update answers it. Wine knows the flags, so the test
 // puts this in place of the program's import for its own duration.
-HMODULE WINAPI LoadWithoutSearchFlags(LPCSTR name, HANDLE file, DWORD flags) {
+HMODULE WINAPI LoadWithoutSearchFlags(LPCWSTR name, HANDLE file, DWORD flags) {
     gLoads->push_back({name, flags});
     constexpr DWORD kSearchFlags = 0x1f00; // LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR ... _DEFAULT_DIRS
     if (flags & kSearchFlags) {
@@ -28,8 +29,8 @@ HMODULE WINAPI LoadWithoutSearchFlags(LPCSTR name, HANDLE file, DWORD flags) {
         return nullptr;
     }
     // The real function, not through the import that now leads here.
-    static auto real = reinterpret_cast<decltype(&LoadLibraryExA)>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryExA")));
+    static auto real = reinterpret_cast<decltype(&LoadLibraryExW)>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryExW")));
     return real(name, file, flags);
 }
 
@@ -82,17 +83,11 @@ private:
     void* original_ = nullptr;
 };
 
-std::string SystemFolder() {
-    char folder[MAX_PATH];
-    UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    return std::string(folder, length);
-}
-
 TEST(SystemProcedure, FallsBackToTheFullSystemPathWhereTheSearchFlagIsRefused) {
     std::vector<Load> loads;
     gLoads = &loads;
     {
-        ImportReplaced replaced("kernel32.dll", "LoadLibraryExA",
+        ImportReplaced replaced("kernel32.dll", "LoadLibraryExW",
                                 reinterpret_cast<void*>(&LoadWithoutSearchFlags));
         ASSERT_TRUE(replaced);
         EXPECT_TRUE(vcl::SystemProcedure("comctl32.dll", "InitCommonControlsEx"))
@@ -100,14 +95,14 @@ TEST(SystemProcedure, FallsBackToTheFullSystemPathWhereTheSearchFlagIsRefused) {
         EXPECT_FALSE(vcl::SystemProcedure("torvel-fehlt.dll", "Irgendwas"));
     }
     gLoads = nullptr;
-    std::string full = SystemFolder() + "\\comctl32.dll";
+    std::wstring full = vcl::SystemFolder() + L"\\comctl32.dll";
     ASSERT_EQ(loads.size(), 4u);
-    EXPECT_EQ(loads[0].name, "comctl32.dll");
+    EXPECT_EQ(loads[0].name, L"comctl32.dll");
     EXPECT_EQ(loads[0].flags, DWORD(LOAD_LIBRARY_SEARCH_SYSTEM32));
     EXPECT_EQ(loads[1].name, full) << "never by its bare name, which the program's folder answers";
     EXPECT_EQ(loads[1].flags, DWORD(LOAD_WITH_ALTERED_SEARCH_PATH));
-    EXPECT_EQ(loads[2].name, "torvel-fehlt.dll");
-    EXPECT_EQ(loads[3].name, SystemFolder() + "\\torvel-fehlt.dll");
+    EXPECT_EQ(loads[2].name, L"torvel-fehlt.dll");
+    EXPECT_EQ(loads[3].name, vcl::SystemFolder() + L"\\torvel-fehlt.dll");
 }
 
 } // namespace

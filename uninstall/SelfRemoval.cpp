@@ -39,6 +39,24 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
            vcl::SameText(vcl::ExcludeTrailingBackslash(a), vcl::ExcludeTrailingBackslash(b));
 }
 
+// Numbers in and out of the command line by hand: the library's wide conversions would bring its
+// whole formatting engine, floating point included, into the program.
+std::wstring Decimal(std::uint64_t value) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), wchar_t(L'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+std::uint64_t DecimalValue(const std::wstring& digits) {
+    std::uint64_t value = 0;
+    for (wchar_t digit : digits)
+        value = value * 10 + std::uint64_t(digit - L'0');
+    return value;
+}
+
 std::wstring Quoted(const std::wstring& text) {
     return L"\"" + text + L"\"";
 }
@@ -76,9 +94,9 @@ std::wstring MakeHelperFolder() {
         return {};
     vcl::UniqueLocalMemory descriptor(raw);
     SECURITY_ATTRIBUTES access{sizeof access, descriptor.get(), FALSE};
-    std::wstring base = temp + kHelperFolderPrefix + std::to_wstring(GetCurrentProcessId()) + L"-";
+    std::wstring base = temp + kHelperFolderPrefix + Decimal(GetCurrentProcessId()) + L"-";
     for (int n = 0; n < 100; ++n) {
-        std::wstring folder = base + std::to_wstring(n);
+        std::wstring folder = base + Decimal(std::uint64_t(n));
         if (CreateDirectoryW(folder.c_str(), &access)) return folder;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
@@ -127,7 +145,7 @@ bool StartHelper(const std::wstring& copy, const std::wstring& ownFile, bool rem
     InheritedHandleList inherited(raw);
     if (!inherited.Ready()) return false;
     std::wstring commandLine = Quoted(copy) + L" " + kSwitch + L" " +
-                               std::to_wstring(reinterpret_cast<std::uintptr_t>(raw)) + L" " +
+                               Decimal(reinterpret_cast<std::uintptr_t>(raw)) + L" " +
                                (removeFolder ? kFileAndFolder : kFileOnly) + L" " + Quoted(ownFile);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
@@ -159,7 +177,7 @@ std::optional<HelperRequest> ParseRequest(const std::vector<std::wstring>& args)
     bool removeFolder = args[3] == kFileAndFolder;
     if (!removeFolder && args[3] != kFileOnly) return std::nullopt;
     if (args[4].empty()) return std::nullopt;
-    auto value = static_cast<std::uintptr_t>(std::stoull(handle));
+    auto value = static_cast<std::uintptr_t>(DecimalValue(handle));
     return HelperRequest{reinterpret_cast<HANDLE>(value), removeFolder, args[4]};
 }
 

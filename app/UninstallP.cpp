@@ -1,18 +1,39 @@
-// The uninstaller's entry: ask, and on "JA" remove Torvel 98.
+// The uninstaller's entry: ask, and on "JA" remove Torvel 98; or, with a switch for deployment
+// tools, remove it at once without a window.
 #include "uninstall/SelfRemoval.h"
+#include "uninstall/Unattended.h"
 #include "uninstall/Uninstall.h"
+
+#include "vcl/CommandLine.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Started as the helper that removes the uninstaller's own file after it has ended.
-    if (auto helperResult = RunAsRemovalHelper(GetCommandLineW())) return *helperResult;
+    const wchar_t* commandLine = GetCommandLineW();
+    if (auto helperResult = RunAsRemovalHelper(commandLine)) return *helperResult;
+    RunOptions options = ParseRunOptions(vcl::CommandLineArguments(commandLine));
+    vcl::TLogFile log = OpenRunLog(options);
+    LogStart(log, commandLine);
     try {
         vcl::Application().Initialize();
         TmyLabel3d::Register();
         vcl::Application().CreateForm(UninstallF);
     } catch (const std::exception& error) {
+        log.Write(std::string("Fehlermeldung: ") + error.what());
+        if (options.unattended) {
+            log.Write("Exitcode 1603");
+            return kExitFailure;
+        }
         vcl::Application().HandleException(error);
         return 1;
     }
+    if (options.help) {
+        // A deployment tool waits for no one: an unattended run shows no help either.
+        if (!options.unattended) ShowHelp();
+        return kExitSuccess;
+    }
+    if (options.unattended) return RunUnattended(log);
+    UninstallF->LogTo(log);
     vcl::Application().Run();
+    log.Write("Exitcode 0");
     return 0;
 }

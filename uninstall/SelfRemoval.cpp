@@ -1,5 +1,6 @@
 #include "SelfRemoval.h"
 
+#include "vcl/CommandLine.h"
 #include "vcl/Handles.h"
 #include "vcl/Paths.h"
 
@@ -59,27 +60,6 @@ std::uint64_t DecimalValue(const std::wstring& digits) {
 
 std::wstring Quoted(const std::wstring& text) {
     return L"\"" + text + L"\"";
-}
-
-std::vector<std::wstring> SplitCommandLine(const wchar_t* line) {
-    std::vector<std::wstring> args;
-    for (const wchar_t* p = line; *p;) {
-        if (*p == L' ' || *p == L'\t') {
-            ++p;
-            continue;
-        }
-        std::wstring arg;
-        if (*p == L'"') {
-            for (++p; *p && *p != L'"'; ++p)
-                arg += *p;
-            if (*p) ++p;
-        } else {
-            for (; *p && *p != L' ' && *p != L'\t'; ++p)
-                arg += *p;
-        }
-        args.push_back(arg);
-    }
-    return args;
 }
 
 // A fresh folder of its own below the temporary folder holds the helper's copy, so that nothing
@@ -169,16 +149,16 @@ struct HelperRequest {
 };
 
 std::optional<HelperRequest> ParseRequest(const std::vector<std::wstring>& args) {
-    if (args.size() != 5) return std::nullopt;
-    const std::wstring& handle = args[2];
+    if (args.size() != 4) return std::nullopt;
+    const std::wstring& handle = args[1];
     if (handle.empty() || handle.size() > 19 ||
         handle.find_first_not_of(L"0123456789") != std::wstring::npos)
         return std::nullopt;
-    bool removeFolder = args[3] == kFileAndFolder;
-    if (!removeFolder && args[3] != kFileOnly) return std::nullopt;
-    if (args[4].empty()) return std::nullopt;
+    bool removeFolder = args[2] == kFileAndFolder;
+    if (!removeFolder && args[2] != kFileOnly) return std::nullopt;
+    if (args[3].empty()) return std::nullopt;
     auto value = static_cast<std::uintptr_t>(DecimalValue(handle));
-    return HelperRequest{reinterpret_cast<HANDLE>(value), removeFolder, args[4]};
+    return HelperRequest{reinterpret_cast<HANDLE>(value), removeFolder, args[3]};
 }
 
 std::wstring ImageOf(HANDLE process) {
@@ -263,8 +243,8 @@ bool HandOverRemovalAfterExit(const std::wstring& ownFile, bool removeFolder) {
 }
 
 std::optional<int> RunAsRemovalHelper(const wchar_t* commandLine) {
-    std::vector<std::wstring> args = SplitCommandLine(commandLine);
-    if (args.size() < 2 || args[1] != kSwitch) return std::nullopt;
+    std::vector<std::wstring> args = vcl::CommandLineArguments(commandLine);
+    if (args.empty() || args[0] != kSwitch) return std::nullopt;
     auto request = ParseRequest(args);
     int result = request ? CarryOut(*request) : kRefused;
     ForgetOwnCopy();

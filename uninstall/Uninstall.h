@@ -1,6 +1,8 @@
 // The confirmation window and the removal run behind its "JA" button.
 #pragma once
 
+#include "RunReport.h"
+
 #include "controls/Mylabel.h"
 #include "vcl/Application.h"
 #include "vcl/Buttons.h"
@@ -24,13 +26,21 @@ public:
     void BJAClick(vcl::TObject& Sender);
 
     vcl::TEventBinding FindMethod(const std::string& name) override;
+    // The log that the run behind "JA" writes to; none unless this is called.
+    void LogTo(vcl::TLogFile& log) { log_ = &log; }
+
+private:
+    vcl::TLogFile* log_ = nullptr;
 };
 
 // The one confirmation window, set when the application creates it.
 extern TUninstallF* UninstallF;
 
 // The steps of the removal run, in the order "JA" calls them. They reach the file list and the
-// progress bar through UninstallF.
+// progress bar through UninstallF, and tell the report what they did; without one, they show
+// their messages as the window run does.
+void DeleteProgramFolder(RunReport& report);
+void DeleteProgramGroup(RunReport& report);
 void DeleteProgramFolder();
 void DeleteProgramGroup();
 void FinishProgress();
@@ -38,8 +48,12 @@ void FinishProgress();
 // The folders the passes work in, held open once the guard has judged them. The program folder
 // is not open when the value is no usable folder; the group's absence, or a group that is no
 // real folder directly in the Programs folder, raises EInOutError as its removal would.
-vcl::HeldFolder OpenProgramFolder(const std::string& path);
-vcl::HeldFolder OpenProgramGroup(const std::string& programs);
+// The guard's decision goes to the report.
+vcl::HeldFolder OpenProgramFolder(const std::string& path, RunReport& report);
+vcl::HeldFolder OpenProgramGroup(const std::string& programs, RunReport& report);
 // The listing and deletion step of both passes: each listed entry is deleted through the folder
 // held open, one step of the bar each; a folder that cannot be listed passes silently.
-void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder);
+void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report);
+// The removal behind "JA" without the window's part: the steps and the success message. Raises
+// what the group pass raises.
+void RemoveProduct(RunReport& report);

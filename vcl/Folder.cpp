@@ -151,9 +151,15 @@ bool HeldFolder::DeleteFile(std::wstring_view name) const {
     UniqueFile file = handle_
                           ? OpenInside(handle_.get(), name, DELETE, FILE_NON_DIRECTORY_FILE, error)
                           : UniqueFile();
-    if (!file) return false;
+    if (!file) {
+        SetLastError(handle_ ? error : ERROR_INVALID_HANDLE);
+        return false;
+    }
     std::wstring expected = ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name);
-    if (!SameText(ObjectName(file.get()), expected)) return false;
+    if (!SameText(ObjectName(file.get()), expected)) {
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
                                       sizeof disposition);

@@ -47,7 +47,8 @@ public:
     // Deletes the file called name, only if the system, asked through the file's own handle,
     // names it as that entry of this folder: a link to anything elsewhere stays (Wine follows a
     // link to a file even when asked not to, and would delete what it leads to). Folders are
-    // never deleted. Whether the file was deleted.
+    // never deleted. Whether the file was deleted; when not, GetLastError() tells why
+    // (ERROR_CANT_ACCESS_FILE for a name that leads out of the folder).
     bool DeleteFile(std::wstring_view name) const;
     // Removes the folder, which must be empty, and closes it; 0 or the system's error (145 while
     // it is not empty, 32 while it is another process's current directory).

@@ -148,6 +148,93 @@ std::optional<DWORD> Program::WaitForExit(int milliseconds) {
     return code;
 }
 
+namespace {
+
+// The run whose Wait is pumping this thread's messages, which is where the show events arrive.
+thread_local WatchedRun* watching = nullptr;
+thread_local const std::function<void(HWND)>* watchingCallback = nullptr;
+
+} // namespace
+
+WatchedRun::WatchedRun(const std::string& arguments, const std::string& exe,
+                       const std::string& workingDirectory) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::string commandLine = "\"" + exe + "\" " + arguments;
+    // Started suspended, so that the watch is in place before its first instruction runs.
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                        nullptr, workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
+                        &startup, &process_)) {
+        ADD_FAILURE() << "cannot start " << commandLine;
+        process_ = {};
+        return;
+    }
+    hook_ = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_SHOW, nullptr, OnShow,
+                            process_.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+    ResumeThread(process_.hThread);
+}
+
+WatchedRun::~WatchedRun() {
+    if (hook_) UnhookWinEvent(hook_);
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.hProcess, 99);
+        WaitForSingleObject(process_.hProcess, 5000);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+}
+
+void CALLBACK WatchedRun::OnShow(HWINEVENTHOOK, DWORD, HWND wnd, LONG object, LONG, DWORD, DWORD) {
+    if (watching && object == OBJID_WINDOW && wnd && GetAncestor(wnd, GA_ROOT) == wnd)
+        watching->Note(wnd, *watchingCallback);
+}
+
+void WatchedRun::Note(HWND wnd, const std::function<void(HWND)>& onWindow) {
+    if (std::find(seen_.begin(), seen_.end(), wnd) != seen_.end()) return;
+    seen_.push_back(wnd);
+    shown_.push_back(ClassName(wnd));
+    if (onWindow) onWindow(wnd);
+}
+
+void WatchedRun::LookAtWindows(const std::function<void(HWND)>& onWindow) {
+    std::vector<HWND> windows;
+    EnumContext context{process_.dwProcessId, nullptr, &windows};
+    EnumWindows(
+        [](HWND wnd, LPARAM lParam) {
+            auto* c = reinterpret_cast<EnumContext*>(lParam);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(wnd, &pid);
+            if (pid == c->processId && IsWindowVisible(wnd)) c->found->push_back(wnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&context));
+    for (HWND wnd : windows)
+        Note(wnd, onWindow);
+}
+
+std::optional<DWORD> WatchedRun::Wait(const std::function<void(HWND)>& onWindow, int milliseconds) {
+    if (!process_.hProcess) return std::nullopt;
+    watching = this;
+    watchingCallback = &onWindow;
+    DWORD deadline = GetTickCount() + DWORD(milliseconds);
+    bool ended = false;
+    while (!ended && int(deadline - GetTickCount()) > 0) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &process_.hProcess, FALSE, 2, QS_ALLINPUT);
+        ended = woken == WAIT_OBJECT_0;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        if (!ended) LookAtWindows(onWindow);
+    }
+    watching = nullptr;
+    watchingCallback = nullptr;
+    if (!ended) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
 std::vector<std::string> AnswerDialogsUntilExit(Program& program) {
     std::vector<std::string> texts;
     std::vector<HWND> answered;

@@ -67,6 +67,37 @@ private:
 // False when the window did not answer the question of its size.
 bool MoveToDpi(const Program& program, HWND wnd, int dpi);
 
+// A run of the program with arguments, as a deployment tool starts it, that is to show nothing.
+// From its start to its end, every top-level window of its process that is shown is noted: the
+// system's show events are watched, and the windows are looked at every few milliseconds.
+class WatchedRun {
+public:
+    explicit WatchedRun(const std::string& arguments, const std::string& exe = ProgramPath(),
+                        const std::string& workingDirectory = {});
+    ~WatchedRun();
+    WatchedRun(const WatchedRun&) = delete;
+    WatchedRun& operator=(const WatchedRun&) = delete;
+
+    DWORD ProcessId() const { return process_.dwProcessId; }
+    // Watches until the program ends; its full exit code (GetExitCodeProcess, not the low 8
+    // bits that Wine's shell shows), or nothing when it has not ended within the time.
+    // onWindow gets each visible window the first time it is seen.
+    std::optional<DWORD> Wait(const std::function<void(HWND)>& onWindow = {},
+                              int milliseconds = 60000);
+    // The class names of the windows seen shown.
+    const std::vector<std::string>& WindowsShown() const { return shown_; }
+
+private:
+    static void CALLBACK OnShow(HWINEVENTHOOK, DWORD, HWND wnd, LONG object, LONG, DWORD, DWORD);
+    void Note(HWND wnd, const std::function<void(HWND)>& onWindow);
+    void LookAtWindows(const std::function<void(HWND)>& onWindow);
+
+    PROCESS_INFORMATION process_{};
+    HWINEVENTHOOK hook_ = nullptr;
+    std::vector<HWND> seen_;
+    std::vector<std::string> shown_;
+};
+
 // Client points on the window's two buttons.
 constexpr POINT kJa{333, 153};
 constexpr POINT kNein{429, 153};

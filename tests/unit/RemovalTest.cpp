@@ -302,13 +302,14 @@ TEST_F(Removal, AFolderSwappedForALinkAfterTheDecisionLeadsNowhere) {
     fixture::MakeFolder(sentinel);
     Files(sentinel, {"keep.txt"});
     Files(program, {"a.txt"});
-    auto folder = OpenProgramFolder(program);
+    RunReport report;
+    auto folder = OpenProgramFolder(program, report);
     ASSERT_TRUE(folder);
     ASSERT_TRUE(MoveFileA(program.c_str(), (root + "\\Weg").c_str()));
     fixture::MakeSymbolicLink(sentinel, program);
     ASSERT_TRUE(fixture::Exists(program + "\\keep.txt")) << "the link could not be made";
 
-    DeleteListedEntriesQuietly(folder);
+    DeleteListedEntriesQuietly(folder, report);
 
     EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.txt"));
 }

@@ -5,6 +5,9 @@
 //   bench removal RUNS COUNT... a program folder of COUNT files removed by the run, against
 //                               "cmd /c del /q" of the same files; then how the run's time per
 //                               file grows from the first count to the last
+//   bench silent RUNS COUNT     a silent run's removal of a program folder of COUNT files, from
+//                               its start to its end, against the window run from its start
+//                               and against "cmd /c del /q"
 //   bench guard RUNS COUNT      one file deleted by the guarded deletion, against DeleteFile and
 //                               against the guarded deletion's open, disposition and close
 //                               without its check: what the check itself costs
@@ -133,28 +136,54 @@ void AnswerUntilEnd(const Process& p) {
     }
 }
 
-// Milliseconds from the click on "JA" until the first message shows: the program folder's pass.
-double TimeRemovalRun(const std::string& root, int count) {
+// A program folder of count files and an empty group, named in the registry; the program folder.
+std::string Install(const std::string& root, int count) {
     std::string program = root + "\\Programm", programs = root + "\\Programs";
+    fixture::MakeFolder(root);
     fixture::MakeFolder(program);
     fixture::MakeFolder(programs);
     fixture::MakeFolder(programs + "\\Torvel 98");
     MakeFiles(program, count);
     fixture::Registry::SetProgramPath(program);
     fixture::Registry::SetPrograms(programs);
+    return program;
+}
+
+// Entries 0 to 10000 include "." and "..": of more than 9,999 files some stay.
+void CheckLeft(const std::string& program, int count) {
+    size_t left = fixture::Entries(program).size();
+    if (left != size_t(std::max(0, count - 9999))) std::fprintf(stderr, "%zu files left\n", left);
+}
+
+// Milliseconds from the click on "JA" until the first message shows: the program folder's pass.
+// With fromStart, from the program's start: the whole run that a user waits for.
+double TimeRemovalRun(const std::string& root, int count, bool fromStart = false) {
+    std::string program = Install(root, count);
+    double started = Now();
     Process p("\"" + Beside("..\\UninstallP.exe") + "\"");
     HWND form = WaitForWindow(p.info.dwProcessId, "TUninstallF", 1);
-    double start = Now();
+    double start = fromStart ? started : Now();
     PostMessageA(form, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(333, 153));
     PostMessageA(form, WM_LBUTTONUP, 0, MAKELPARAM(333, 153));
     // Ten milliseconds between looks: at most 1 % of the shortest run, and the program keeps the
     // server to itself.
     WaitForWindow(p.info.dwProcessId, "TMessageForm", 10);
     double elapsed = Now() - start;
-    // Entries 0 to 10000 include "." and "..": of more than 9,999 files some stay.
-    size_t left = fixture::Entries(program).size();
-    if (left != size_t(std::max(0, count - 9999))) std::fprintf(stderr, "%zu files left\n", left);
+    CheckLeft(program, count);
     AnswerUntilEnd(p);
+    return elapsed;
+}
+
+// Milliseconds from the start of a silent run until its end.
+double TimeSilentRun(const std::string& root, int count) {
+    std::string program = Install(root, count);
+    double start = Now();
+    {
+        Process p("\"" + Beside("..\\UninstallP.exe") + "\" /S");
+        WaitForSingleObject(p.info.hProcess, INFINITE);
+    }
+    double elapsed = Now() - start;
+    CheckLeft(program, count);
     return elapsed;
 }
 
@@ -184,6 +213,26 @@ double CompareRemoval(int count, int runs) {
         "removal of %d files: run %.0f ms (%.1f us a file), cmd /c del %.0f ms, ratio %.2f\n",
         count, a, a * 1000.0 / count, b, Median(pairs.ratios));
     return a;
+}
+
+// The silent run against the window run, both from the program's start (the window's until its
+// first message after "JA"), and against "cmd /c del".
+void CompareSilent(int runs, int count) {
+    fixture::Registry registry;
+    Pairs window, del;
+    for (int i = 0; i < runs; ++i) {
+        std::string root = fixture::FreshFolder("bench");
+        double silent = TimeSilentRun(root + "\\Leise", count);
+        window.Add(silent, TimeRemovalRun(root + "\\Fenster", count, true));
+        del.Add(silent, TimeDel(root, count));
+        fixture::RemoveTree(root);
+    }
+    double a = Median(window.measured);
+    std::printf("silent removal of %d files: %.0f ms (%.1f us an entry), window run %.0f ms "
+                "(%.1f us), ratio %.2f; cmd /c del %.0f ms, ratio %.2f\n",
+                count, a, a * 1000.0 / count, Median(window.peer),
+                Median(window.peer) * 1000.0 / count, Median(window.ratios), Median(del.peer),
+                Median(del.ratios));
 }
 
 void CompareRemovals(int runs, const std::vector<int>& counts) {
@@ -253,11 +302,13 @@ int main(int argc, char** argv) {
         for (int i = 3; i < argc; ++i)
             counts.push_back(std::atoi(argv[i]));
         CompareRemovals(std::atoi(argv[2]), counts);
+    } else if (what == "silent" && argc == 4) {
+        CompareSilent(std::atoi(argv[2]), std::atoi(argv[3]));
     } else if (what == "guard" && argc == 4) {
         CompareGuard(std::atoi(argv[2]), std::atoi(argv[3]));
     } else {
         std::fprintf(stderr, "usage: bench start RUNS [PROGRAM MINIMAL] | bench removal RUNS "
-                             "COUNT... | bench guard RUNS COUNT\n");
+                             "COUNT... | bench silent RUNS COUNT | bench guard RUNS COUNT\n");
         return 2;
     }
     return 0;

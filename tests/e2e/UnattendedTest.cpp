@@ -1,0 +1,363 @@
+// The unattended removal through the real program, as deployment tools run it: no window at any
+// moment, the outcome in the exit code and the log.
+#include "Driver.h"
+#include "support/Fixture.h"
+#include "vcl/Handles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+using namespace driver;
+
+namespace {
+
+constexpr DWORD kSuccess = 0, kRestartNeeded = 3010, kFailure = 1603, kAnotherRun = 1618;
+// What a log held before the run: kept, since the run only appends.
+const std::string kEarlierLine = "eine Zeile von vorher";
+
+std::string Lower(std::string text) {
+    CharLowerBuffA(text.data(), DWORD(text.size()));
+    return text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// The log, which is UTF-8, in the code page of the texts it is compared with.
+std::string ReadLog(const std::string& path) {
+    std::string utf8 = ReadFile(path);
+    if (utf8.empty()) return {};
+    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()),
+                                     nullptr, 0);
+    EXPECT_GT(length, 0) << "not UTF-8";
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+    std::string text(wide.size() * 2, '\0');
+    text.resize(size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), text.data(),
+                                           int(text.size()), nullptr, nullptr)));
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+    return lines;
+}
+
+std::string TempFolder() {
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(MAX_PATH, temp);
+    return std::string(temp, length);
+}
+
+// Public: the scenarios below prepare its folders.
+class Unattended : public ::testing::Test {
+public:
+    void SetUp() override {
+        root =
+            fixture::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Install();
+        log = root + "\\Protokoll.log";
+    }
+    void TearDown() override {
+        if (!refused.empty()) fixture::RemoveTree(refused);
+        fixture::ForgetPendingDeletions(root);
+        for (DWORD id : processIds) {
+            std::string prefix = TempFolder() + "TorvelUninstall-" + std::to_string(id) + "-";
+            fixture::ForgetPendingDeletions(prefix);
+            fixture::RemoveTree(prefix + "0");
+        }
+        fixture::RemoveTree(root);
+    }
+
+    // The product as its installer leaves it, in the test's own folder.
+    void Install() {
+        program = root + "\\Torvel 98";
+        programs = root + "\\Programs";
+        group = programs + "\\Torvel 98";
+        for (const auto& folder : {program, programs, group})
+            fixture::MakeFolder(folder);
+        for (const char* name : {"Torvel98.exe", "Liesmich.txt", "Beispiel.tv8"})
+            fixture::MakeFile(program + "\\" + name);
+        for (const char* name : {"Torvel 98.lnk", "Liesmich.lnk"})
+            fixture::MakeFile(group + "\\" + name);
+        fixture::Registry::SetProgramPath(program);
+        fixture::Registry::SetPrograms(programs);
+    }
+
+    // Runs the program with the switches and the log, watched; its exit code.
+    std::optional<DWORD> RunSilently(const std::string& switches, const std::string& exe,
+                                     const std::string& workingDirectory = {}) {
+        WatchedRun run(switches + " \"/LOG=" + log + "\"", exe, workingDirectory);
+        processIds.push_back(run.ProcessId());
+        auto code = run.Wait();
+        EXPECT_EQ(run.WindowsShown(), std::vector<std::string>{}) << "no window at any moment";
+        return code;
+    }
+
+    fixture::Registry registry;
+    std::string root, program, programs, group, log;
+    // A folder outside the test's own that a scenario made; removed after it.
+    std::string refused;
+    std::vector<DWORD> processIds;
+};
+
+struct Scenario {
+    const char* name;
+    std::function<void(Unattended&)> prepare;
+    DWORD exitCode;
+    bool programFolderStays, groupStays;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
+    const DWORD number = 42;
+    vcl::UniqueFile held;
+    std::string ownCopy;
+    const std::vector<Scenario> scenarios{
+        {"a full removal",
+         [](Unattended&) {},
+         kSuccess,
+         false,
+         false,
+         {"Registry SOFTWARE\\Brenzik\\Torvel98, Pfad: ", "Programmordner: ",
+          "Programmordner: 5 Einträge gelistet, 3 gelöscht, 0 nicht gelöscht, 2 Ordnereinträge "
+          "übergangen",
+          "Programmordner entfernt", "Gruppe entfernt",
+          "Meldung: Torvel 98 wurde erfolgreich deinstalliert!"}},
+        {"a non-text Pfad",
+         [&](Unattended&) {
+             fixture::Registry::SetProgramValue(REG_DWORD, &number, sizeof number);
+         },
+         kFailure,
+         true,
+         false,
+         {"Registry, Pfad: Ungültiger Datentyp für 'Pfad'", "Meldung: Registry Fehler! 092",
+          "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        {"a non-text Programs",
+         [&](Unattended&) {
+             fixture::Registry::SetProgramsValue(REG_DWORD, &number, sizeof number);
+         },
+         kFailure,
+         false,
+         true,
+         {"Registry, Programs: Ungültiger Datentyp für 'Programs'", "Meldung: Registry Fehler! 093",
+          "Fehlermeldung: Datei nicht gefunden."}},
+        {"a missing group",
+         [](Unattended& t) { fixture::RemoveTree(t.group); },
+         kSuccess,
+         false,
+         false,
+         {"Gruppe nicht vorhanden", "Fehlermeldung: Datei nicht gefunden."}},
+        {"nothing installed, the key and the folders gone",
+         [](Unattended& t) {
+             fixture::Registry::RemoveProductKey();
+             fixture::RemoveTree(t.program);
+             fixture::RemoveTree(t.group);
+         },
+         kSuccess,
+         false,
+         false,
+         {"Pfad: Schlüssel nicht geöffnet", "Programmordner nicht vorhanden",
+          "Gruppe nicht vorhanden"}},
+        {"a second run, the key left as the first run leaves it",
+         [](Unattended& t) {
+             fixture::RemoveTree(t.program);
+             fixture::RemoveTree(t.group);
+         },
+         kSuccess,
+         false,
+         false,
+         {"Programmordner nicht vorhanden", "Gruppe nicht vorhanden"}},
+        // A folder inside Windows is never the product's; the test makes its own there, so that
+        // a guard that let it through would empty nothing but that.
+        {"a refused Pfad: a folder inside Windows",
+         [](Unattended& t) {
+             char windows[MAX_PATH];
+             GetWindowsDirectoryA(windows, MAX_PATH);
+             t.refused =
+                 std::string(windows) + "\\TorvelPruefung-" + std::to_string(GetCurrentProcessId());
+             fixture::MakeFolder(t.refused);
+             fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+             fixture::Registry::SetProgramPath(t.refused);
+         },
+         kFailure,
+         true,
+         false,
+         {"Programmordner abgelehnt", "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        {"a file held open by another process",
+         [&](Unattended& t) {
+             held.reset(CreateFileA((t.program + "\\Liesmich.txt").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+         },
+         kRestartNeeded,
+         true,
+         false,
+         {"Programmordner: nicht gelöscht: Liesmich.txt (Fehler 32)",
+          "Programmordner: beim nächsten Neustart: ", "zum Entfernen beim nächsten Neustart"}},
+        {"the usual layout, the program inside its folder",
+         [&](Unattended& t) {
+             ownCopy = t.program + "\\UninstallP.exe";
+             CopyFileA(ProgramPath().c_str(), ownCopy.c_str(), FALSE);
+         },
+         kSuccess,
+         false,
+         false,
+         {"Übergabe an das Hilfsprogramm: ",
+          "Programmordner wird nach dem Ende vom Hilfsprogramm entfernt"}},
+        // Last: the key stays closed to the program until the test ends.
+        {"a product key that the program may not open",
+         [](Unattended&) { fixture::Registry::DenyProductKey(); },
+         kFailure,
+         true,
+         true,
+         {"Pfad: Schlüssel nicht geöffnet (Fehler 5)",
+          "Fehlermeldung: Für die Deinstallation werden Administratorrechte benötigt."}},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        fixture::RemoveTree(root);
+        fixture::MakeFolder(root);
+        Install();
+        fixture::MakeFile(log, kEarlierLine + "\r\n");
+        held.reset();
+        ownCopy.clear();
+        s.prepare(*this);
+
+        auto code = ownCopy.empty() ? RunSilently("/S", ProgramPath())
+                                    : RunSilently("/S", ownCopy, program);
+        EXPECT_EQ(code, s.exitCode);
+        if (!ownCopy.empty()) {
+            EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(program); }, 10000))
+                << "gone once the helper has ended";
+        }
+        EXPECT_EQ(fixture::Exists(program + "\\Liesmich.txt"), s.programFolderStays);
+        EXPECT_EQ(fixture::Exists(group), s.groupStays);
+        EXPECT_TRUE(fixture::Exists(programs));
+        if (!refused.empty()) {
+            EXPECT_TRUE(fixture::Exists(refused + "\\torvel-sentinel.txt"));
+            fixture::RemoveTree(refused);
+            refused.clear();
+        }
+        if (held) {
+            auto pending = fixture::PendingDeletions();
+            for (const std::string& path : {program + "\\Liesmich.txt", program}) {
+                EXPECT_NE(
+                    std::find_if(pending.begin(), pending.end(),
+                                 [&](const std::string& p) { return Lower(p) == Lower(path); }),
+                    pending.end())
+                    << path << " marked for the next restart";
+            }
+            EXPECT_FALSE(fixture::Exists(program + "\\Torvel98.exe"));
+        }
+
+        std::string text = ReadLog(log);
+        auto lines = Lines(text);
+        ASSERT_GE(lines.size(), 3u) << text;
+        EXPECT_EQ(lines.front(), kEarlierLine) << "appended, never replaced";
+        EXPECT_NE(lines[1].find("Start: Deinstallation von Torvel 98, Version 1.0.1.1"),
+                  std::string::npos)
+            << lines[1];
+        EXPECT_NE(lines[2].find("Befehlszeile: "), std::string::npos) << lines[2];
+        EXPECT_NE(lines[2].find("/S"), std::string::npos) << lines[2];
+        for (const std::string& expected : s.logLines) {
+            EXPECT_NE(text.find(expected), std::string::npos)
+                << "log lacks: " << expected << "\nlog:\n"
+                << text;
+        }
+        std::string last = "Exitcode " + std::to_string(s.exitCode);
+        EXPECT_EQ(
+            lines.back().substr(lines.back().size() - std::min(lines.back().size(), last.size())),
+            last)
+            << "the exit code comes last";
+        held.reset();
+        fixture::ForgetPendingDeletions(root);
+    }
+}
+
+TEST_F(Unattended, EveryFormOfTheSwitchRemovesWithoutAWindowAndHelpShowsOne) {
+    for (const char* form : {"/S", "-s", "/SILENT", "-VerySilent", "/quiet", "-QUIET"}) {
+        SCOPED_TRACE(form);
+        Install();
+        EXPECT_EQ(RunSilently(form, ProgramPath()), kSuccess);
+        EXPECT_FALSE(fixture::Exists(program));
+    }
+    // The watch does see a window: the help's message box, answered by its OK.
+    Install();
+    WatchedRun help("/?");
+    std::string text;
+    auto code = help.Wait([&](HWND box) {
+        WaitFor([&] { return GetDlgItem(box, 0xFFFF) != nullptr; });
+        text = WindowText(GetDlgItem(box, 0xFFFF));
+        EXPECT_TRUE(fixture::PressOk(box));
+    });
+    EXPECT_EQ(code, kSuccess);
+    EXPECT_EQ(help.WindowsShown(), std::vector<std::string>{"#32770"});
+    for (const char* part : {"/VERYSILENT", "/LOG=Datei", "3010", "1603", "1618"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+    }
+    EXPECT_TRUE(fixture::Exists(program + "\\Liesmich.txt")) << "help removes nothing";
+}
+
+TEST_F(Unattended, OfTwoRunsAtOnceOneRemovesAndTheOtherGives1618) {
+    // Enough files that the first run is still deleting when the second has started.
+    constexpr int kFiles = 9000;
+    for (int i = 0; i < kFiles; ++i)
+        fixture::MakeFile(program + "\\Datei" + std::to_string(i) + ".dat", "");
+    WatchedRun first("/S \"/LOG=" + log + "\"");
+    processIds.push_back(first.ProcessId());
+    ASSERT_TRUE(WaitFor([&] { return !fixture::Exists(program + "\\Beispiel.tv8"); }))
+        << "the first run has started deleting";
+    WatchedRun second("/S \"/LOG=" + log + "\"");
+    processIds.push_back(second.ProcessId());
+    EXPECT_EQ(second.Wait(), kAnotherRun);
+    EXPECT_EQ(first.Wait(), kSuccess);
+    EXPECT_FALSE(fixture::Exists(program));
+    EXPECT_FALSE(fixture::Exists(group));
+    std::string text = ReadLog(log);
+    EXPECT_NE(text.find("Eine andere Deinstallation entfernt gerade Torvel 98"), std::string::npos);
+    // Both runs wrote whole lines into the one log.
+    auto lines = Lines(text);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find(" Exitcode ") == 23; }),
+              2);
+}
+
+TEST_F(Unattended, ALogThatCannotBeWrittenChangesNothingOfTheRemoval) {
+    std::string sentinel = root + "\\Sentinel.txt";
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const std::vector<Case> cases{
+        {"a folder", root + "\\Ordner.log"},
+        {"a missing folder", root + "\\fehlt\\Protokoll.log"},
+        {"a second name of another file", root + "\\Verweis.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::RemoveTree(root);
+        fixture::MakeFolder(root);
+        Install();
+        fixture::MakeFolder(root + "\\Ordner.log");
+        fixture::MakeFile(sentinel, "Inhalt");
+        ASSERT_TRUE(CreateHardLinkA((root + "\\Verweis.log").c_str(), sentinel.c_str(), nullptr));
+        log = c.path;
+        EXPECT_EQ(RunSilently("/S", ProgramPath()), kSuccess);
+        EXPECT_FALSE(fixture::Exists(program));
+        EXPECT_FALSE(fixture::Exists(group));
+        EXPECT_EQ(ReadFile(sentinel), "Inhalt");
+        EXPECT_EQ(fixture::Entries(root + "\\Ordner.log"), std::vector<std::string>{});
+    }
+}
+
+} // namespace

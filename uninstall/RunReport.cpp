@@ -1,0 +1,165 @@
+#include "RunReport.h"
+
+#include "vcl/Application.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Paths.h"
+#include "vcl/SysUtils.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+// The program folder and the group: a run that did not end both has failed.
+constexpr size_t kFolders = 2;
+
+bool IsFolderEntry(const std::string& listed) {
+    return listed.size() >= 2 && listed.front() == '[' && listed.back() == ']';
+}
+
+bool IsDotEntry(const std::string& listed) {
+    return listed == "[.]" || listed == "[..]";
+}
+
+// Another process holds the file open without letting it be deleted.
+bool InUse(unsigned long error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_USER_MAPPED_FILE;
+}
+
+} // namespace
+
+void RunReport::Message(const std::string& text) {
+    Log("Meldung: " + text);
+    if (mode_ == Mode::Window) vcl::ShowMessage(text);
+}
+
+void RunReport::Event(const std::string& text) {
+    Log(text);
+}
+
+void RunReport::Event(const std::wstring& text) {
+    Log(text);
+}
+
+void RunReport::StepFailed(const std::string& what) {
+    stepFailed_ = true;
+    Log(what);
+}
+
+void RunReport::BrokenOff(const std::string& text) {
+    Log("Fehlermeldung: " + vcl::WithFullStop(text));
+}
+
+void RunReport::BeginFolder(const char* name, const std::string& path) {
+    Folder folder;
+    folder.name = name;
+    folders_.push_back(std::move(folder));
+    Log(std::string(name) + ": " + (path.empty() ? "keiner eingetragen" : path));
+}
+
+void RunReport::Judged(Verdict verdict, const vcl::HeldFolder& held) {
+    Folder* folder = Current();
+    if (!folder) return;
+    folder->finalPath = held.FinalPath();
+    Log(vcl::Widen(folder->name + ": geöffnet als ") + folder->finalPath +
+        vcl::Widen(std::string(", Entscheidung: ") + Describe(verdict)));
+    if (verdict != Verdict::Usable) FolderRefused(Describe(verdict));
+}
+
+void RunReport::Entry(const std::string& listed, const std::wstring& name, bool deleted,
+                      unsigned long error) {
+    Folder* folder = Current();
+    if (!folder) return;
+    ++folder->listed;
+    if (deleted) {
+        ++folder->deleted;
+    } else if (IsFolderEntry(listed)) {
+        ++folder->folders;
+        if (IsDotEntry(listed)) return;
+        folder->othersRemain = true;
+        Log(folder->name + ": Unterordner bleibt: " + listed);
+    } else {
+        ++folder->failed;
+        if (InUse(error))
+            folder->inUse.push_back(name);
+        else
+            folder->othersRemain = true;
+        Log(vcl::Format("%s: nicht gelöscht: %s (Fehler %lu)", folder->name.c_str(), listed.c_str(),
+                        error));
+    }
+}
+
+void RunReport::EntryLimitReached() {
+    if (Folder* folder = Current()) {
+        folder->othersRemain = true;
+        Log(folder->name + ": Grenze von 10001 Einträgen erreicht");
+    }
+}
+
+void RunReport::FolderRefused(const std::string& reason) {
+    End(FolderEnd::Refused, "abgelehnt: " + reason);
+}
+
+void RunReport::FolderHandedOver() {
+    End(FolderEnd::Removed, "wird nach dem Ende vom Hilfsprogramm entfernt");
+}
+
+void RunReport::FolderRemoved() {
+    End(FolderEnd::Removed, "entfernt");
+}
+
+void RunReport::FolderKept(unsigned long error) {
+    Folder* folder = Current();
+    if (!folder) return;
+    bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    if (folder->listed == 0 && missing) {
+        End(FolderEnd::Absent, "nicht vorhanden");
+    } else if (mode_ == Mode::Unattended && !folder->othersRemain && !folder->inUse.empty() &&
+               MarkForRestart(*folder)) {
+        End(FolderEnd::InUse, vcl::Format("mit %u Datei(en) in Gebrauch zum Entfernen beim "
+                                          "nächsten Neustart vorgemerkt",
+                                          unsigned(folder->inUse.size())));
+    } else {
+        End(FolderEnd::Remains, vcl::Format("nicht entfernt (Fehler %lu)", error));
+    }
+}
+
+void RunReport::End(FolderEnd end, const std::string& how) {
+    Folder* folder = Current();
+    // A refused folder stays refused when its pass goes on to try the removal.
+    if (!folder || folder->end == FolderEnd::Refused) return;
+    folder->end = end;
+    if (folder->listed > 0)
+        Log(vcl::Format("%s: %d Einträge gelistet, %d gelöscht, %d nicht gelöscht, "
+                        "%d Ordnereinträge übergangen",
+                        folder->name.c_str(), folder->listed, folder->deleted, folder->failed,
+                        folder->folders));
+    Log(folder->name + " " + how);
+}
+
+// The files first, then their folder, which is empty by then: the system removes them in the
+// order they were marked.
+bool RunReport::MarkForRestart(const Folder& folder) {
+    if (folder.finalPath.empty()) return false;
+    for (const std::wstring& name : folder.inUse) {
+        std::wstring path = vcl::ExcludeTrailingBackslash(folder.finalPath) + L"\\" + name;
+        if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+        Log(vcl::Widen(folder.name + ": beim nächsten Neustart: ") + path);
+    }
+    return MoveFileExW(folder.finalPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+int RunReport::ExitCode() const {
+    auto ended = [](const Folder& f) { return f.end.has_value(); };
+    auto is = [](FolderEnd end) { return [end](const Folder& f) { return f.end == end; }; };
+    if (stepFailed_ || folders_.size() != kFolders ||
+        !std::all_of(folders_.begin(), folders_.end(), ended) ||
+        std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::Remains)) ||
+        std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::Refused)))
+        return kExitFailure;
+    if (std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::InUse)))
+        return kExitRestartNeeded;
+    return kExitSuccess;
+}

@@ -1,0 +1,94 @@
+// What a removal run reports as it goes, and what it comes to. The window run shows the run's
+// messages; the unattended run shows nothing, marks files in use for removal at the next restart
+// and takes its exit code from how each folder ended. Both write every event to the log, which
+// may be one that writes nothing.
+#pragma once
+
+#include "FolderGuard.h"
+
+#include "vcl/LogFile.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Exit codes of the unattended run, as deployment tools know them from Windows Installer.
+enum ExitCode : int {
+    kExitSuccess = 0,
+    kExitRestartNeeded = 3010,
+    kExitFailure = 1603,
+    kExitAnotherRun = 1618,
+};
+
+// The mutex that the run which is removing holds: one removal at a time on the machine.
+inline constexpr wchar_t kRemovalMutexName[] = L"Torvel98-Deinstallation";
+
+// How a pass's folder ended.
+enum class FolderEnd {
+    Removed, // removed, or handed to the helper that removes it once the program has ended
+    Absent,  // not there: nothing of the product to remove
+    InUse,   // only files in use remain, marked with their folder for the next restart
+    Remains, // something remains
+    Refused, // the guard refused it: nothing listed or deleted
+};
+
+class RunReport {
+public:
+    enum class Mode { Window, Unattended };
+    // The window run's report, without a log.
+    RunReport() = default;
+    RunReport(Mode mode, vcl::TLogFile& log) : mode_(mode), log_(&log) {}
+
+    // A message of the run: shown in the window run, logged in both.
+    void Message(const std::string& text);
+    // An event for the log alone.
+    void Event(const std::string& text);
+    void Event(const std::wstring& text);
+    // A step that failed, such as a registry value that cannot be read: the run has failed.
+    void StepFailed(const std::string& what);
+    // The error that the window shows in its error box, where the run breaks off.
+    void BrokenOff(const std::string& text);
+
+    // A pass starts on the folder that the registry value names; name is how the log calls it
+    // ("Programmordner").
+    void BeginFolder(const char* name, const std::string& path);
+    // The guard's decision on the folder held open: anything but usable refuses it.
+    void Judged(Verdict verdict, const vcl::HeldFolder& folder);
+    // One listed entry, as the list shows it ("[name]" for a folder) and by its own name:
+    // deleted, or the system's error code why not.
+    void Entry(const std::string& listed, const std::wstring& name, bool deleted,
+               unsigned long error);
+    // The listing stopped at the entry limit: more entries than were looked at may remain.
+    void EntryLimitReached();
+    void FolderRefused(const std::string& reason);
+    void FolderHandedOver();
+    void FolderRemoved();
+    // The folder's removal failed with the system's error code.
+    void FolderKept(unsigned long error);
+
+    // The unattended run's exit code for what was reported.
+    int ExitCode() const;
+
+private:
+    struct Folder {
+        std::string name;
+        // The folder as the system names it once it was held open.
+        std::wstring finalPath;
+        int listed = 0, deleted = 0, failed = 0, folders = 0;
+        std::vector<std::wstring> inUse;
+        bool othersRemain = false;
+        std::optional<FolderEnd> end;
+    };
+    Folder* Current() { return folders_.empty() ? nullptr : &folders_.back(); }
+    void End(FolderEnd end, const std::string& how);
+    bool MarkForRestart(const Folder& folder);
+
+    template <class Text> void Log(const Text& text) {
+        if (log_) log_->Write(text);
+    }
+
+    Mode mode_ = Mode::Window;
+    vcl::TLogFile* log_ = nullptr;
+    std::vector<Folder> folders_;
+    bool stepFailed_ = false;
+};

@@ -1,0 +1,35 @@
+// The ways in besides the window, for deployment tools that remove the product from many
+// machines: the switches, the help, the log and the unattended run.
+#pragma once
+
+#include "vcl/LogFile.h"
+
+#include <string>
+#include <vector>
+
+struct RunOptions {
+    // /S, /SILENT, /VERYSILENT or /quiet: remove at once, with no window and no question.
+    bool unattended = false;
+    // /LOG or /LOG=file: write a log; logPath is empty for the default one.
+    bool log = false;
+    std::wstring logPath;
+    // /?: show the switches and the exit codes.
+    bool help = false;
+};
+
+// The switches among the arguments, case-insensitive, each with "/" or "-"; arguments that are
+// none of them are ignored.
+RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments);
+
+// The log that the options ask for, opened once; one that writes nothing without /LOG.
+vcl::TLogFile OpenRunLog(const RunOptions& options);
+
+// The log's first line: the version, the arguments, and whether the program runs elevated.
+void LogStart(vcl::TLogFile& log, const wchar_t* commandLine);
+
+// The switches and the exit codes in a message box.
+void ShowHelp();
+
+// The removal that "JA" starts, run at once with the window never shown, as long as no other run
+// on the machine is removing. Shows nothing; returns the exit code, which is logged last.
+int RunUnattended(vcl::TLogFile& log);

@@ -1,0 +1,71 @@
+#include "LogFile.h"
+
+#include "Paths.h"
+#include "SysUtils.h"
+
+namespace vcl {
+
+namespace {
+
+// One plain file on a volume, reached by no link and named nowhere else: appending to a file
+// that a link or a second name leads to would change someone else's file.
+unsigned long CheckPlainFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    wchar_t name[8];
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+        GetFinalPathNameByHandleW(file, name, 8, FILE_NAME_NORMALIZED) == 0)
+        return ERROR_BAD_FILE_TYPE;
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        return ERROR_BAD_FILE_TYPE;
+    if (info.nNumberOfLinks != 1) return ERROR_BAD_FILE_TYPE;
+    return 0;
+}
+
+std::string Utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
+                                     nullptr);
+    std::string utf8(size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), utf8.data(), length, nullptr,
+                        nullptr);
+    return utf8;
+}
+
+std::string LocalTime() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return Format("%04u-%02u-%02u %02u:%02u:%02u.%03u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond, t.wMilliseconds);
+}
+
+} // namespace
+
+TLogFile::TLogFile(const std::wstring& path) {
+    // Append access cannot truncate or overwrite; others may read and log as well.
+    file_.reset(CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file_) {
+        openError_ = GetLastError();
+    } else if (unsigned long refused = CheckPlainFile(file_.get())) {
+        openError_ = refused;
+        file_.reset();
+    }
+}
+
+void TLogFile::Write(std::string_view text) {
+    if (file_) Write(std::wstring_view(Widen(text)));
+}
+
+void TLogFile::Write(std::wstring_view text) {
+    if (!file_) return;
+    std::string event = Utf8(text);
+    for (char& c : event)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::string line = LocalTime() + " " + event + "\r\n";
+    // One write a line: each lands whole at the end, also with another run logging at once.
+    DWORD written = 0;
+    WriteFile(file_.get(), line.data(), DWORD(line.size()), &written, nullptr);
+}
+
+} // namespace vcl

@@ -1,0 +1,35 @@
+// An event log in a plain text file that others may read: appended to, one UTF-8 line per event,
+// each headed by its local time.
+#pragma once
+
+#include "Handles.h"
+
+#include <string>
+#include <string_view>
+
+namespace vcl {
+
+class TLogFile {
+public:
+    // A log that writes nothing.
+    TLogFile() = default;
+    // Opens the file once, for appending only: what it holds is never truncated or replaced.
+    // A path that names anything but one plain file of its own (a folder, a device, a link, a
+    // file with a second name elsewhere) is refused, and the log writes nothing.
+    explicit TLogFile(const std::wstring& path);
+
+    bool IsOpen() const { return bool(file_); }
+    // Why the file could not be opened: the system's error code, 0 when it is open or unnamed.
+    unsigned long OpenError() const { return openError_; }
+    // Appends one line: the time, then the text (in the program's code page). Line breaks in it
+    // become blanks, so that a value read from elsewhere cannot pose as a line of its own. A
+    // failed write is passed over.
+    void Write(std::string_view text);
+    void Write(std::wstring_view text);
+
+private:
+    UniqueFile file_;
+    unsigned long openError_ = 0;
+};
+
+} // namespace vcl

@@ -18,6 +18,8 @@ constexpr const wchar_t* kGroupFolder = L"Torvel 98";
 constexpr const char* kRightsNeeded = "Für die Deinstallation werden Administratorrechte benötigt.";
 // Entries 0 to 10000 of a folder are processed, no more.
 constexpr int kLastEntry = 10000;
+// How long "JA" waits for an unattended run that is removing at the same moment.
+constexpr DWORD kWaitForAnotherRun = 30000;
 
 // Reads the value of the key opened (or not) in the registry, and logs what it read or why it
 // read nothing.
@@ -262,9 +264,11 @@ void TUninstallF::BJAClick(vcl::TObject&) {
     {
         vcl::TLogFile none;
         RunReport report(RunReport::Mode::Window, log_ ? *log_ : none);
-        // An unattended run that is removing now ends soon: this one waits for it.
+        // An unattended run that is removing now ends within seconds: this one waits for it,
+        // but not for ever, since any process could make the mutex and keep it; the removal
+        // is safe beside another one, each deletion being judged through its own folder.
         vcl::TMachineMutex oneRemovalAtATime(kRemovalMutexName);
-        oneRemovalAtATime.Take(INFINITE);
+        oneRemovalAtATime.Take(kWaitForAnotherRun);
         try {
             RemoveProduct(report);
         } catch (const std::exception& error) {

@@ -13,6 +13,9 @@ namespace fixture {
 
 // A fresh, empty folder for one test below the temporary folder.
 std::string FreshFolder(const std::string& name);
+// Runs a command of the host's shell and waits for it; a command that fails (or does not end
+// within 60 s) raises std::runtime_error with its exit status and what it wrote to stderr.
+void RunHostShell(const std::string& command);
 // Removes a tree with the host's rm, which never follows a symbolic link.
 void RemoveTree(const std::string& windowsPath);
 // Makes a host symbolic link at linkPath pointing to target (both Windows paths).
@@ -59,8 +62,21 @@ private:
 
 // The files and folders marked for deletion at the next restart (MoveFileEx), as DOS paths.
 std::vector<std::string> PendingDeletions();
-// Takes back the marks of paths that contain the text, for a test that removes them itself.
-void ForgetPendingDeletions(const std::string& containing);
+// The value that holds those marks (PendingFileRenameOperations), saved on construction and put
+// back exactly as it was on destruction: absent, or with the same type and bytes. A test that
+// starts something which marks files keeps one of these beyond the end of whatever marks them.
+class PendingDeletionsKept {
+public:
+    PendingDeletionsKept();
+    ~PendingDeletionsKept();
+    PendingDeletionsKept(const PendingDeletionsKept&) = delete;
+    PendingDeletionsKept& operator=(const PendingDeletionsKept&) = delete;
+
+private:
+    bool existed_ = false;
+    DWORD type_ = REG_NONE;
+    std::vector<BYTE> data_;
+};
 
 struct DialogSeen {
     std::string className; // "TMessageForm" for a message, "#32770" for the error box

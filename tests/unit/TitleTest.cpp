@@ -94,7 +94,24 @@ private:
 
 } // namespace
 
+// The other tests of the process expect a working application object: it is made again however
+// the test ends, a failed assertion included.
+class ApplicationMadeAgain {
+public:
+    ApplicationMadeAgain() = default;
+    ~ApplicationMadeAgain() {
+        try {
+            vcl::Application().Initialize();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the application could not be made again: " << error.what();
+        }
+    }
+    ApplicationMadeAgain(const ApplicationMadeAgain&) = delete;
+    ApplicationMadeAgain& operator=(const ApplicationMadeAgain&) = delete;
+};
+
 TEST(Application, WithoutItsWindowStartUpFailsWithAnErrorBoxOfItsOwn) {
+    ApplicationMadeAgain madeAgain;
     fixture::DialogAnswerer dialogs{[](const std::string& what) { ADD_FAILURE() << what; }};
     {
         WindowsRefused refused("TApplication");
@@ -110,7 +127,4 @@ TEST(Application, WithoutItsWindowStartUpFailsWithAnErrorBoxOfItsOwn) {
     EXPECT_EQ(seen[0].className, "#32770");
     EXPECT_EQ(seen[0].text, "Fenster TApplication nicht erzeugt.");
     EXPECT_EQ(seen[0].caption, vcl::Application().Title());
-    // The other tests of the process expect a working application object.
-    vcl::Application().Initialize();
-    EXPECT_TRUE(vcl::Application().Handle());
 }

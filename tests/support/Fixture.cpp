@@ -454,4 +454,40 @@ std::vector<std::string> DialogAnswerer::Texts() const {
     return texts;
 }
 
+namespace {
+
+thread_local DialogWatchdog* watchdog = nullptr;
+
+BOOL CALLBACK CloseOpenDialog(HWND wnd, LPARAM lParam) {
+    if (IsDialogClass(wnd) && IsWindowVisible(wnd)) {
+        reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(wnd);
+        PostMessageA(wnd, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+DialogWatchdog::DialogWatchdog(std::function<void(const std::string&)> onStuck, UINT milliseconds)
+    : onStuck_(std::move(onStuck)) {
+    watchdog = this;
+    timer_ = SetTimer(nullptr, 0, milliseconds, OnTimer);
+}
+
+DialogWatchdog::~DialogWatchdog() {
+    if (timer_) KillTimer(nullptr, timer_);
+    watchdog = nullptr;
+}
+
+void CALLBACK DialogWatchdog::OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    auto* self = watchdog;
+    if (!self) return;
+    self->timer_ = 0;
+    std::vector<HWND> closed;
+    EnumThreadWindows(GetCurrentThreadId(), CloseOpenDialog, reinterpret_cast<LPARAM>(&closed));
+    for (HWND dialog : closed)
+        self->onStuck_("a dialog was still open, unanswered, and is closed: " + ChildText(dialog));
+}
+
 } // namespace fixture

@@ -116,4 +116,23 @@ private:
     std::vector<std::pair<UINT_PTR, HWND>> watched_;
 };
 
+// Fails the test and closes this thread's open dialogs when one is still open after the time:
+// a dialog that nobody answers (the answering thread found none, or answered too early) ends
+// the test with a failure instead of blocking it until CTest's time-out. The timer is the
+// thread's own, so the dialog's loop delivers it.
+class DialogWatchdog {
+public:
+    explicit DialogWatchdog(std::function<void(const std::string&)> onStuck,
+                            UINT milliseconds = 15000);
+    ~DialogWatchdog();
+    DialogWatchdog(const DialogWatchdog&) = delete;
+    DialogWatchdog& operator=(const DialogWatchdog&) = delete;
+
+private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD);
+
+    std::function<void(const std::string&)> onStuck_;
+    UINT_PTR timer_ = 0;
+};
+
 } // namespace fixture

@@ -35,7 +35,16 @@ end
     EXPECT_EQ(root.children[0].properties[0].second, PropertyValue(Ident{"False"}));
 }
 
+// Writing a description reads property values back: design-time information, which only the
+// test build has. The 32-bit tier runs these tests against the shipped build's code, without it.
+[[maybe_unused]] constexpr const char* kNoDesignInfo =
+    "skipped in the release build: writing a form description needs the design-time "
+    "information that only the test build (VCL_DESIGN_INFO) has";
+
 TEST(FormDescription, WritesWhatItReads) {
+#ifndef VCL_DESIGN_INFO
+    GTEST_SKIP() << kNoDesignInfo;
+#else
     vcl::ObjectDescription root{"Main", "TMain", {}, {}};
     root.properties = {{"Caption", std::string("a 'quoted' \xE4")},
                        {"Left", 7LL},
@@ -47,6 +56,7 @@ TEST(FormDescription, WritesWhatItReads) {
     EXPECT_EQ(vcl::WriteFormDescription(again), text);
     EXPECT_EQ(again.properties, root.properties);
     EXPECT_EQ(again.children[0].properties, root.children[0].properties);
+#endif
 }
 
 struct MalformedCase {

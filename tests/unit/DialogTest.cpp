@@ -198,6 +198,9 @@ TEST_P(DialogEnding, EndsAtOnceWhenAnsweredFromAnotherThread) {
     vcl::UniqueKernelObject waiting(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     std::atomic<HWND> shown = nullptr;
     std::atomic<bool> returned = false, ended = false;
+    // A window that appears under the pointer gets a mouse move from the system, a message that
+    // would wake the loop whatever the answer did: the pointer is moved out of the way first.
+    SetCursorPos(0, 0);
     InsideTheLoop inside([&](HWND dialog) {
         shown = dialog;
         SetEvent(waiting.get());

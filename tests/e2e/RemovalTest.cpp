@@ -39,6 +39,9 @@ protected:
         });
         if (seen) {
             EXPECT_TRUE(fixture::PressOk(dialog)) << "not closed by its OK: " << seen->text;
+            // Gone, not only hidden: its loop has ended, and what follows it in the program runs
+            // before anything posted from now on.
+            EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << seen->text;
         }
         return seen;
     }

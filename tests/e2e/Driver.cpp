@@ -162,8 +162,7 @@ std::vector<std::string> AnswerDialogsUntilExit(Program& program, const MessageS
     return texts;
 }
 
-std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form,
-                                             const MessageSeen& seen) {
+std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form, const MessageSeen& seen) {
     Click(form, kJa.x, kJa.y);
     return AnswerDialogsUntilExit(program, seen);
 }

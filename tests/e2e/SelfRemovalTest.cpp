@@ -130,9 +130,9 @@ TEST_F(FromInside, RemovesItsOwnFileAndFolderAfterTheEnd) {
     Program p(ownFile, program);
     HWND form = Started(p);
     ASSERT_TRUE(form);
-    EXPECT_EQ(PressJaAndAnswerAll(p, form,
-                                  [&](const std::string& text) { ExpectHelperWaitingAt(text); }),
-              std::vector<std::string>{kDone});
+    EXPECT_EQ(
+        PressJaAndAnswerAll(p, form, [&](const std::string& text) { ExpectHelperWaitingAt(text); }),
+        std::vector<std::string>{kDone});
     EXPECT_EQ(p.WaitForExit(), 0u);
     EXPECT_EQ(HelperExitCode(), 0u);
     EXPECT_FALSE(fixture::Exists(program))
@@ -149,9 +149,9 @@ TEST_F(FromInside, WithASubfolderReports095AndRemovesOnlyItsOwnFile) {
     Program p(ownFile, program);
     HWND form = Started(p);
     ASSERT_TRUE(form);
-    EXPECT_EQ(PressJaAndAnswerAll(p, form,
-                                  [&](const std::string& text) { ExpectHelperWaitingAt(text); }),
-              (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095", kDone}));
+    EXPECT_EQ(
+        PressJaAndAnswerAll(p, form, [&](const std::string& text) { ExpectHelperWaitingAt(text); }),
+        (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095", kDone}));
     EXPECT_EQ(p.WaitForExit(), 0u);
     EXPECT_EQ(HelperExitCode(), 0u);
     EXPECT_FALSE(fixture::Exists(ownFile));

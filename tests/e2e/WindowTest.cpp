@@ -193,11 +193,12 @@ public:
     explicit ScreenDpi(DWORD dpi) {
         HKEY key = nullptr;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS)
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
+                            nullptr) == ERROR_SUCCESS)
             key_.reset(key);
         DWORD size = 0;
-        existed_ = RegQueryValueExA(key_.get(), kName, nullptr, &type_, nullptr, &size) ==
-                   ERROR_SUCCESS;
+        existed_ =
+            RegQueryValueExA(key_.get(), kName, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS;
         if (existed_) {
             old_.resize(size);
             existed_ = RegQueryValueExA(key_.get(), kName, nullptr, &type_, old_.data(), &size) ==

@@ -62,8 +62,8 @@ void RunHostShell(const std::string& command) {
                        "-" + std::to_string(counter++);
     std::string script = base + ".sh", status = base + ".status", errors = base + ".err";
     // The status is written under another name and renamed, so that it is read only once whole.
-    std::string text = "(\n" + command + "\n) 2>" + ShellQuoted(UnixPath(errors)) +
-                       "\necho $? >" + ShellQuoted(UnixPath(status) + ".tmp") + "\nmv " +
+    std::string text = "(\n" + command + "\n) 2>" + ShellQuoted(UnixPath(errors)) + "\necho $? >" +
+                       ShellQuoted(UnixPath(status) + ".tmp") + "\nmv " +
                        ShellQuoted(UnixPath(status) + ".tmp") + " " +
                        ShellQuoted(UnixPath(status)) + "\n";
     bool complete = false;

@@ -88,7 +88,8 @@ int DrawnTextHeight(HWND label) {
     RECT r;
     GetClientRect(label, &r);
     vcl::WindowDC dc(label);
-    vcl::SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+    vcl::SelectedObject font(dc.get(),
+                             reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
     DrawTextA(dc.get(), text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
     return r.bottom - r.top;
 }
@@ -129,8 +130,8 @@ TEST(ShowMessage, ShowsTheWholeTextWithOkCentredBelowIt) {
             SIZE okText{};
             {
                 vcl::WindowDC dc(ok);
-                vcl::SelectedObject font(dc.get(),
-                                         reinterpret_cast<HFONT>(SendMessageA(ok, WM_GETFONT, 0, 0)));
+                vcl::SelectedObject font(
+                    dc.get(), reinterpret_cast<HFONT>(SendMessageA(ok, WM_GETFONT, 0, 0)));
                 GetTextExtentPoint32A(dc.get(), "OK", 2, &okText);
             }
             EXPECT_GT(button.right - button.left, 2 * okText.cx) << "room around OK";

@@ -92,19 +92,19 @@ TEST_P(InOutErrorBox, ShowsTheGermanTextOfTheError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Run, InOutErrorBox,
-    ::testing::Values(
-        ErrorBoxCase{"GroupMissing", [](const std::string& programs) { return programs; },
-                     "Datei nicht gefunden."},
-        ErrorBoxCase{"GroupWithASubfolder",
-                     [](const std::string& programs) {
-                         fixture::MakeFolder(programs + "\\Torvel 98");
-                         fixture::MakeFolder(programs + "\\Torvel 98\\Extras");
-                         return programs;
-                     },
-                     "I/O-Fehler 145."},
-        ErrorBoxCase{"ProgramsFolderMissing",
-                     [](const std::string& programs) { return programs + "\\fehlt"; },
-                     "Ungültiger Dateiname."}),
+    ::testing::Values(ErrorBoxCase{"GroupMissing",
+                                   [](const std::string& programs) { return programs; },
+                                   "Datei nicht gefunden."},
+                      ErrorBoxCase{"GroupWithASubfolder",
+                                   [](const std::string& programs) {
+                                       fixture::MakeFolder(programs + "\\Torvel 98");
+                                       fixture::MakeFolder(programs + "\\Torvel 98\\Extras");
+                                       return programs;
+                                   },
+                                   "I/O-Fehler 145."},
+                      ErrorBoxCase{"ProgramsFolderMissing",
+                                   [](const std::string& programs) { return programs + "\\fehlt"; },
+                                   "Ungültiger Dateiname."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {

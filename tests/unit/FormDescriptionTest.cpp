@@ -36,15 +36,10 @@ end
 }
 
 // Writing a description reads property values back: design-time information, which only the
-// test build has. The 32-bit tier runs these tests against the shipped build's code, without it.
-[[maybe_unused]] constexpr const char* kNoDesignInfo =
-    "skipped in the release build: writing a form description needs the design-time "
-    "information that only the test build (VCL_DESIGN_INFO) has";
-
+// test build (VCL_DESIGN_INFO) has. The 32-bit tier builds the unit tests with the shipped code,
+// without it, and leaves this test out.
+#ifdef VCL_DESIGN_INFO
 TEST(FormDescription, WritesWhatItReads) {
-#ifndef VCL_DESIGN_INFO
-    GTEST_SKIP() << kNoDesignInfo;
-#else
     vcl::ObjectDescription root{"Main", "TMain", {}, {}};
     root.properties = {{"Caption", std::string("a 'quoted' \xE4")},
                        {"Left", 7LL},
@@ -56,8 +51,8 @@ TEST(FormDescription, WritesWhatItReads) {
     EXPECT_EQ(vcl::WriteFormDescription(again), text);
     EXPECT_EQ(again.properties, root.properties);
     EXPECT_EQ(again.children[0].properties, root.children[0].properties);
-#endif
 }
+#endif
 
 struct MalformedCase {
     const char* text;

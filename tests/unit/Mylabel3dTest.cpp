@@ -105,15 +105,10 @@ TEST(Mylabel3d, SettersBeforeTheWindowExistsOnlyStore) {
 }
 
 // Writing a description reads property values back: design-time information, which only the
-// test build has. The 32-bit tier runs these tests against the shipped build's code, without it.
-[[maybe_unused]] constexpr const char* kNoDesignInfo =
-    "skipped in the release build: writing a form description needs the design-time "
-    "information that only the test build (VCL_DESIGN_INFO) has";
-
+// test build (VCL_DESIGN_INFO) has. The 32-bit tier builds the unit tests with the shipped code,
+// without it, and leaves this test out.
+#ifdef VCL_DESIGN_INFO
 TEST(Mylabel3d, DescriptionLeavesOutDeclaredDefaultsAndReadsBack) {
-#ifndef VCL_DESIGN_INFO
-    GTEST_SKIP() << kNoDesignInfo;
-#else
     auto form = Host(kHeading);
     auto& h = form->FindControl<TmyLabel3d>("H");
     h.SetAStyle3D(Raised3d);
@@ -141,8 +136,8 @@ TEST(Mylabel3d, DescriptionLeavesOutDeclaredDefaultsAndReadsBack) {
     EXPECT_EQ(copy.AHShadeOffSet(), 9);
     EXPECT_EQ(copy.AStyle3D(), Raised3d);
     EXPECT_EQ(copy.Caption(), "Torvel 98");
-#endif
 }
+#endif
 
 namespace {
 

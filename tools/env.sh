@@ -30,7 +30,7 @@ unix_path() {
 # runs; see tools/wine32/setup.
 W32_HOME=$ROOT/build/wine32
 W32_ROOT=$W32_HOME/root
-W32_PREFIX=$W32_HOME/prefix
+W32_PREFIX=${TORVEL_W32_PREFIX:-$W32_HOME/prefix}
 W32_WINE=$W32_ROOT/usr/lib/wine/wine64
 
 # Points Wine at the 32-bit tier's prefix and the emulator at its i386 libraries.
@@ -96,15 +96,24 @@ own_profile_folders() {
     done < <(find "$prefix/drive_c/users" -type l -print0)
 }
 
-# Starts a private Xvfb on a free display and exports DISPLAY; stop_xvfb ends it.
+# Starts a private Xvfb and exports DISPLAY; stop_xvfb ends it. Xvfb picks a free display itself
+# and names it once it accepts connections, so two scripts started together never share one.
 start_xvfb() {
-    local n=90
-    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    local named
+    named=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
     XVFB_PID=$!
-    export DISPLAY=:$n
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && return 0; sleep 0.1; done
-    echo "Xvfb did not start on :$n" >&2
+    for _ in $(seq 100); do
+        if [ -s "$named" ]; then
+            export DISPLAY=:$(tr -d '[:space:]' <"$named")
+            rm -f "$named"
+            return 0
+        fi
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    rm -f "$named"
+    echo "Xvfb did not start" >&2
     return 1
 }
 

@@ -77,12 +77,17 @@ RECT ScreenBounds(const TControl& control) {
 
 } // namespace
 
+// Every windowless control keeps its place (a hidden one is there, flagged invisible), so their
+// ids never change. A window is a child only while it is shown: a hidden one (the file list that
+// the removal fills) would show its contents to a screen reader and push the ids of the windows
+// after it along.
 std::vector<TControl*> AccessibleChildren(const TForm& form) {
     std::vector<TControl*> children;
     for (const auto& control : form.Controls())
         if (!control->IsWindowed()) children.push_back(control.get());
     for (const auto& control : form.Controls())
-        if (control->IsWindowed() && static_cast<TWinControl&>(*control).HandleAllocated())
+        if (control->IsWindowed() && control->Visible() &&
+            static_cast<TWinControl&>(*control).HandleAllocated())
             children.push_back(control.get());
     return children;
 }

@@ -19,8 +19,8 @@ struct ComRelease {
 template <class T> using ComPtr = std::unique_ptr<T, ComRelease>;
 
 // The children of a form's client object in paint order: its windowless controls, which are
-// simple elements numbered from 1, then the windowed controls that have their windows, which
-// are those windows' own objects.
+// simple elements numbered from 1, then the windowed controls whose windows exist and are
+// shown, which are those windows' own objects.
 std::vector<TControl*> AccessibleChildren(const TForm& form);
 // A windowless control's child id in its form's client object.
 long AccessibleChildId(const TControl& control);

@@ -235,7 +235,7 @@ std::optional<DWORD> WatchedRun::Wait(const std::function<void(HWND)>& onWindow,
     return code;
 }
 
-std::vector<std::string> AnswerDialogsUntilExit(Program& program) {
+std::vector<std::string> AnswerDialogsUntilExit(Program& program, const MessageSeen& onSeen) {
     std::vector<std::string> texts;
     std::vector<HWND> answered;
     bool ended = WaitFor([&] {
@@ -244,6 +244,7 @@ std::vector<std::string> AnswerDialogsUntilExit(Program& program) {
         if (seen && std::find(answered.begin(), answered.end(), dialog) == answered.end()) {
             answered.push_back(dialog);
             texts.push_back(seen->text);
+            if (onSeen) onSeen(seen->text);
             EXPECT_TRUE(fixture::PressOk(dialog)) << "not closed by its OK: " << seen->text;
         }
         return !program.Running();
@@ -253,9 +254,22 @@ std::vector<std::string> AnswerDialogsUntilExit(Program& program) {
     return texts;
 }
 
-std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form) {
+std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form, const MessageSeen& seen) {
     Click(form, kJa.x, kJa.y);
-    return AnswerDialogsUntilExit(program);
+    return AnswerDialogsUntilExit(program, seen);
+}
+
+bool InputHandled(Program& program, HWND form) {
+    HWND app = GetWindow(form, GW_OWNER);
+    // A window that is gone takes no message: then only the end of the program is waited for.
+    PostMessageA(form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    WaitFor([&] { return (app && IsIconic(app)) || !program.Running(); });
+    return program.Running();
+}
+
+bool Restore(HWND form) {
+    PostMessageA(GetWindow(form, GW_OWNER), WM_SYSCOMMAND, SC_RESTORE, 0);
+    return WaitFor([&] { return IsWindowVisible(form) != FALSE; });
 }
 
 namespace {

@@ -102,10 +102,20 @@ private:
 constexpr POINT kJa{333, 153};
 constexpr POINT kNein{429, 153};
 
-// Answers every message of the program with "OK" until it ends; their texts in order.
-std::vector<std::string> AnswerDialogsUntilExit(Program& program);
+// Answers every message of the program with "OK" until it ends; their texts in order. Each
+// message is handed to seen, when given, while it is still open and the program waits on it.
+using MessageSeen = std::function<void(const std::string& text)>;
+std::vector<std::string> AnswerDialogsUntilExit(Program& program, const MessageSeen& seen = {});
 // Presses "JA", then answers as above.
-std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form);
+std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form,
+                                             const MessageSeen& seen = {});
+
+// Posted messages are handled in order: once a minimize posted now has taken effect, whatever
+// the program was sent or posted before has been handled. Whether the program still runs then;
+// its window stays minimized until Restore. This replaces waiting a while for "nothing happened".
+bool InputHandled(Program& program, HWND form);
+// Shows the window again after InputHandled; whether it is visible again.
+bool Restore(HWND form);
 
 // Mouse input at client coordinates of a window.
 void MouseDown(HWND wnd, int x, int y);

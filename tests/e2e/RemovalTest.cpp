@@ -39,6 +39,9 @@ protected:
         });
         if (seen) {
             EXPECT_TRUE(fixture::PressOk(dialog)) << "not closed by its OK: " << seen->text;
+            // Gone, not only hidden: its loop has ended, and what follows it in the program runs
+            // before anything posted from now on.
+            EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << seen->text;
         }
         return seen;
     }
@@ -73,7 +76,8 @@ TEST_F(Run, MissingGroupFolderEndsInTheErrorBoxWithTheWindowOpen) {
     EXPECT_EQ(seen->className, "#32770");
     EXPECT_EQ(seen->caption, "Uninstallp");
     EXPECT_EQ(seen->text, "Datei nicht gefunden.");
-    EXPECT_FALSE(p.WaitForExit(500)) << "the window stays open";
+    ASSERT_TRUE(InputHandled(p, form)) << "the window stays open";
+    EXPECT_TRUE(Restore(form));
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_TRUE(IsWindowEnabled(form));
     HWND bar = FindWindowExA(form, nullptr, "msctls_progress32", nullptr);

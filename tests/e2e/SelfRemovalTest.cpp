@@ -8,6 +8,7 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +41,28 @@ bool AnyPendingDeletionContains(const std::string& text) {
     });
 }
 
+// The helper process (a copy of UninstallP.exe) that the uninstaller with this process id
+// started, opened to be waited on; empty when there is none.
+vcl::UniqueKernelObject HelperOf(DWORD processId) {
+    // A failed snapshot is INVALID_HANDLE_VALUE, as a failed file is.
+    vcl::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    if (!snapshot || !Process32First(snapshot.get(), &entry)) return {};
+    do {
+        // Wine's own programs (the desktop's explorer.exe) can be children of it too.
+        if (entry.th32ParentProcessID == processId && !lstrcmpiA(entry.szExeFile, "UninstallP.exe"))
+            return vcl::UniqueKernelObject(OpenProcess(
+                SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+    } while (Process32Next(snapshot.get(), &entry));
+    return {};
+}
+
+constexpr const char* kDone = "Torvel 98 wurde erfolgreich deinstalliert!";
+// How long a helper may take to end once the uninstaller has: far beyond its own retry budget
+// (5 s) and an emulated start; only a helper that hangs reaches it.
+constexpr DWORD kHelperEndsWithin = 60000;
+
 class FromInside : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,12 +82,14 @@ protected:
         fixture::Registry::SetProgramPath(program);
         fixture::Registry::SetPrograms(root + "\\Programs");
     }
+    // The helper has written its marks once it has ended: only then is the value put back (by
+    // pending's destructor, after this).
     void TearDown() override {
-        if (processId) {
-            fixture::ForgetPendingDeletions(HelperFolderPrefix(processId));
+        if (helper && WaitForSingleObject(helper.get(), kHelperEndsWithin) != WAIT_OBJECT_0)
+            ADD_FAILURE() << "the helper did not end";
+        if (processId)
             for (int n = 0; n < 3; ++n)
                 fixture::RemoveTree(HelperFolderPrefix(processId) + std::to_string(n));
-        }
         fixture::RemoveTree(root);
     }
 
@@ -74,26 +99,50 @@ protected:
         return p.Form();
     }
 
+    // While the program waits on its last message, the run is over but the program has not
+    // ended: the helper's folder and copy exist, and the helper runs, waiting for the end. Its
+    // file must still be there.
+    void ExpectHelperWaitingAt(const std::string& message) {
+        if (message != kDone) return;
+        EXPECT_TRUE(fixture::Exists(HelperFolderPrefix(processId) + "0\\UninstallP.exe"))
+            << "the helper's copy";
+        helper = HelperOf(processId);
+        ASSERT_TRUE(helper) << "no helper started";
+        EXPECT_EQ(WaitForSingleObject(helper.get(), 0), WAIT_TIMEOUT) << "the helper ended early";
+        EXPECT_TRUE(fixture::Exists(ownFile)) << "not before the end";
+    }
+
+    // The helper's exit code once it has ended after the program.
+    std::optional<DWORD> HelperExitCode() {
+        if (!helper || WaitForSingleObject(helper.get(), kHelperEndsWithin) != WAIT_OBJECT_0)
+            return std::nullopt;
+        DWORD code = 0;
+        GetExitCodeProcess(helper.get(), &code);
+        return code;
+    }
+
+    fixture::PendingDeletionsKept pending;
     fixture::Registry registry;
     std::string root, program, group, sentinel, ownFile;
     DWORD processId = 0;
+    vcl::UniqueKernelObject helper;
 };
 
 TEST_F(FromInside, RemovesItsOwnFileAndFolderAfterTheEnd) {
     Program p(ownFile, program);
     HWND form = Started(p);
     ASSERT_TRUE(form);
-    EXPECT_EQ(PressJaAndAnswerAll(p, form),
-              std::vector<std::string>{"Torvel 98 wurde erfolgreich deinstalliert!"});
+    EXPECT_EQ(
+        PressJaAndAnswerAll(p, form, [&](const std::string& text) { ExpectHelperWaitingAt(text); }),
+        std::vector<std::string>{kDone});
     EXPECT_EQ(p.WaitForExit(), 0u);
-    EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(program); }, 5000))
+    EXPECT_EQ(HelperExitCode(), 0u);
+    EXPECT_FALSE(fixture::Exists(program))
         << "left: " << ::testing::PrintToString(fixture::Entries(program));
     EXPECT_FALSE(fixture::Exists(group));
     EXPECT_TRUE(fixture::Exists(sentinel));
     // The helper's copy cannot delete itself while it runs: it is marked for the next restart.
-    EXPECT_TRUE(WaitFor([&] {
-        return AnyPendingDeletionContains(HelperFolderPrefix(processId) + "0\\UninstallP.exe");
-    }));
+    EXPECT_TRUE(AnyPendingDeletionContains(HelperFolderPrefix(processId) + "0\\UninstallP.exe"));
 }
 
 TEST_F(FromInside, WithASubfolderReports095AndRemovesOnlyItsOwnFile) {
@@ -102,11 +151,12 @@ TEST_F(FromInside, WithASubfolderReports095AndRemovesOnlyItsOwnFile) {
     Program p(ownFile, program);
     HWND form = Started(p);
     ASSERT_TRUE(form);
-    EXPECT_EQ(PressJaAndAnswerAll(p, form),
-              (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095",
-                                        "Torvel 98 wurde erfolgreich deinstalliert!"}));
+    EXPECT_EQ(
+        PressJaAndAnswerAll(p, form, [&](const std::string& text) { ExpectHelperWaitingAt(text); }),
+        (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095", kDone}));
     EXPECT_EQ(p.WaitForExit(), 0u);
-    EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(ownFile); }, 5000));
+    EXPECT_EQ(HelperExitCode(), 0u);
+    EXPECT_FALSE(fixture::Exists(ownFile));
     EXPECT_EQ(fixture::Entries(program), std::vector<std::string>{"Daten"});
     EXPECT_TRUE(fixture::Exists(program + "\\Daten\\Spielstand.tv8"));
     EXPECT_TRUE(fixture::Exists(sentinel));
@@ -121,6 +171,7 @@ TEST_F(FromInside, NeinTouchesNothingAndStartsNoHelper) {
     EXPECT_EQ(fixture::Entries(program),
               (std::vector<std::string>{"Liesmich.txt", "Torvel98.exe", "UninstallP.exe"}));
     EXPECT_FALSE(fixture::Exists(HelperFolderPrefix(processId) + "0"));
+    EXPECT_FALSE(HelperOf(processId));
 }
 
 // The helper started by hand: the real program with the helper's command line.
@@ -150,7 +201,7 @@ protected:
         vcl::UniqueKernelObject thread(helper.hThread), process(helper.hProcess);
         if (whileRunning) whileRunning();
         std::optional<DWORD> code;
-        if (WaitForSingleObject(process.get(), 10000) == WAIT_OBJECT_0) {
+        if (WaitForSingleObject(process.get(), kHelperEndsWithin) == WAIT_OBJECT_0) {
             DWORD exitCode = 0;
             GetExitCodeProcess(process.get(), &exitCode);
             code = exitCode;
@@ -175,6 +226,8 @@ protected:
         return context.second;
     }
 
+    // A helper that marked something for the next restart is caught below, and the marks go.
+    fixture::PendingDeletionsKept pending;
     std::string root, target, decoy;
 };
 
@@ -197,12 +250,7 @@ TEST_F(Helper, DeletesOnlyTheImageOfTheProcessItWasGivenAfterItEnded) {
         auto code = RunHelper("/remove-after-exit " +
                                   std::to_string(reinterpret_cast<std::uintptr_t>(raw)) +
                                   " file \"" + named + "\"",
-                              raw, [&] {
-                                  if (c.nameTheImage) {
-                                      EXPECT_TRUE(fixture::Exists(target)) << "not before the end";
-                                  }
-                                  Click(form, kNein.x, kNein.y);
-                              });
+                              raw, [&] { Click(form, kNein.x, kNein.y); });
         EXPECT_EQ(p.WaitForExit(), 0u);
         EXPECT_EQ(code, c.exitCode);
         EXPECT_EQ(fixture::Exists(target), !c.nameTheImage);

@@ -70,12 +70,8 @@ public:
     }
     void TearDown() override {
         if (!refused.empty()) fixture::RemoveTree(refused);
-        fixture::ForgetPendingDeletions(root);
-        for (DWORD id : processIds) {
-            std::string prefix = TempFolder() + "TorvelUninstall-" + std::to_string(id) + "-";
-            fixture::ForgetPendingDeletions(prefix);
-            fixture::RemoveTree(prefix + "0");
-        }
+        for (DWORD id : processIds)
+            fixture::RemoveTree(TempFolder() + "TorvelUninstall-" + std::to_string(id) + "-0");
         fixture::RemoveTree(root);
     }
 
@@ -104,6 +100,8 @@ public:
         return code;
     }
 
+    // Put back after everything else: the runs mark files for the next restart.
+    fixture::PendingDeletionsKept pending;
     fixture::Registry registry;
     std::string root, program, programs, group, log;
     // A folder outside the test's own that a scenario made; removed after it.
@@ -280,7 +278,6 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
             last)
             << "the exit code comes last";
         held.reset();
-        fixture::ForgetPendingDeletions(root);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 using namespace driver;
 
@@ -120,19 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"CloseMessage", [](HWND f) { PostMessageA(f, WM_CLOSE, 0, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Posted messages are handled in order: once a minimize posted after the input has taken
-// effect, the input has been handled too. Then the window must still be asking: no message, the
-// bar hidden. It is restored for what follows.
+// Once the input has been handled (InputHandled), the window must still be asking: no message,
+// the bar hidden. It is restored for what follows.
 void ExpectStillAsking(Program& program, HWND form) {
-    HWND app = GetWindow(form, GW_OWNER);
-    PostMessageA(form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsIconic(app) || !program.Running(); }));
-    ASSERT_TRUE(program.Running());
+    ASSERT_TRUE(InputHandled(program, form)) << "the program ended";
     EXPECT_FALSE(fixture::FindDialog(GetProcessId(program.Process())));
     HWND bar = FindWindowExA(form, nullptr, "msctls_progress32", nullptr);
     EXPECT_FALSE(bar && (GetWindowLongA(bar, GWL_STYLE) & WS_VISIBLE)) << "no bar shown";
-    PostMessageA(app, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(form); }));
+    EXPECT_TRUE(Restore(form));
 }
 
 TEST(Window, PressReleasedOutsideAButtonDoesNotClick) {
@@ -190,21 +186,43 @@ TEST(Window, StartsMaximizedWhenAskedTo) {
 
 namespace {
 
-// The screen resolution Wine gives programs started while it is set.
+// The screen resolution Wine gives programs started while it is set; the value it replaced, or
+// its absence, is put back exactly afterwards.
 class ScreenDpi {
 public:
     explicit ScreenDpi(DWORD dpi) {
         HKEY key = nullptr;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS)
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
+                            nullptr) == ERROR_SUCCESS)
             key_.reset(key);
-        RegSetValueExA(key_.get(), "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+        DWORD size = 0;
+        existed_ =
+            RegQueryValueExA(key_.get(), kName, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS;
+        if (existed_) {
+            old_.resize(size);
+            existed_ = RegQueryValueExA(key_.get(), kName, nullptr, &type_, old_.data(), &size) ==
+                       ERROR_SUCCESS;
+            old_.resize(size);
+        }
+        RegSetValueExA(key_.get(), kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                        sizeof dpi);
     }
-    ~ScreenDpi() { RegDeleteValueA(key_.get(), "LogPixels"); }
+    ~ScreenDpi() {
+        if (existed_)
+            RegSetValueExA(key_.get(), kName, 0, type_, old_.data(), DWORD(old_.size()));
+        else
+            RegDeleteValueA(key_.get(), kName);
+    }
+    ScreenDpi(const ScreenDpi&) = delete;
+    ScreenDpi& operator=(const ScreenDpi&) = delete;
 
 private:
+    static constexpr const char* kName = "LogPixels";
     vcl::UniqueKey key_;
+    bool existed_ = false;
+    DWORD type_ = REG_NONE;
+    std::vector<BYTE> old_;
 };
 
 int TextHeight(int fontHeight) {

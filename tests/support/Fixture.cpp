@@ -40,17 +40,34 @@ std::string ShellQuoted(const std::string& s) {
     return out + "'";
 }
 
-// Runs a command of the host's shell and waits for it. Wine starts host (ELF) programs
-// directly, but its process handle does not wait for them and its splitting of a command line
-// loses quoted arguments: so the command goes through a script that leaves a mark when done.
+std::string FileText(const std::string& path) {
+    vcl::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (file && ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+        text.append(buffer, read);
+    return text;
+}
+
+} // namespace
+
+// Wine starts host (ELF) programs directly, but its process handle does not wait for them and
+// its splitting of a command line loses quoted arguments: so the command goes through a script,
+// which writes the command's exit status, and what it said on stderr, to files once it is done.
 void RunHostShell(const std::string& command) {
     static std::atomic<int> counter{0};
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     std::string base = std::string(temp) + "torvel-host-" + std::to_string(GetCurrentProcessId()) +
                        "-" + std::to_string(counter++);
-    std::string script = base + ".sh", done = base + ".done";
-    std::string text = command + "\ntouch " + ShellQuoted(UnixPath(done)) + "\n";
+    std::string script = base + ".sh", status = base + ".status", errors = base + ".err";
+    // The status is written under another name and renamed, so that it is read only once whole.
+    std::string text = "(\n" + command + "\n) 2>" + ShellQuoted(UnixPath(errors)) + "\necho $? >" +
+                       ShellQuoted(UnixPath(status) + ".tmp") + "\nmv " +
+                       ShellQuoted(UnixPath(status) + ".tmp") + " " +
+                       ShellQuoted(UnixPath(status)) + "\n";
     bool complete = false;
     {
         vcl::UniqueFile file(
@@ -72,12 +89,20 @@ void RunHostShell(const std::string& command) {
     }
     vcl::UniqueKernelObject thread(process.hThread), shell(process.hProcess);
     bool finished = false;
-    for (int i = 0; i < 6000 && !(finished = Exists(done)); ++i)
+    for (int i = 0; i < 6000 && !(finished = Exists(status)); ++i)
         Sleep(10);
-    DeleteFileA(done.c_str());
-    DeleteFileA(script.c_str());
+    std::string code = FileText(status), said = FileText(errors);
+    for (const std::string& file : {status, errors, script})
+        DeleteFileA(file.c_str());
     if (!finished) throw std::runtime_error("host shell did not finish within 60 s: " + command);
+    while (!code.empty() && (code.back() == '\n' || code.back() == '\r'))
+        code.pop_back();
+    if (code != "0")
+        throw std::runtime_error("host command failed with exit status " + code + ": " + command +
+                                 (said.empty() ? "" : "\n" + said));
 }
+
+namespace {
 
 vcl::UniqueKey CreatedKey(HKEY root, const char* name, REGSAM view) {
     HKEY key = nullptr;
@@ -305,24 +330,27 @@ std::vector<std::string> PendingDeletions() {
     return deletions;
 }
 
-void ForgetPendingDeletions(const std::string& containing) {
-    std::vector<std::wstring> renames = PendingRenames();
-    std::wstring kept;
-    for (size_t i = 0; i + 1 < renames.size(); i += 2) {
-        if (renames[i + 1].empty() && Narrow(renames[i]).find(containing) != std::string::npos)
-            continue;
-        kept += renames[i] + L'\0' + renames[i + 1] + L'\0';
-    }
+PendingDeletionsKept::PendingDeletionsKept() {
+    DWORD size = 0;
+    existed_ = RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames,
+                            RRF_RT_ANY | RRF_NOEXPAND, &type_, nullptr, &size) == ERROR_SUCCESS;
+    if (!existed_) return;
+    data_.resize(size);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames,
+                     RRF_RT_ANY | RRF_NOEXPAND, &type_, data_.data(), &size) != ERROR_SUCCESS)
+        throw std::runtime_error("PendingFileRenameOperations could not be read");
+    data_.resize(size);
+}
+
+PendingDeletionsKept::~PendingDeletionsKept() {
     HKEY raw = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &raw) != ERROR_SUCCESS)
         return;
     vcl::UniqueKey key(raw);
-    if (kept.empty())
-        RegDeleteValueW(key.get(), kPendingRenames);
+    if (existed_)
+        RegSetValueExW(key.get(), kPendingRenames, 0, type_, data_.data(), DWORD(data_.size()));
     else
-        RegSetValueExW(key.get(), kPendingRenames, 0, REG_MULTI_SZ,
-                       reinterpret_cast<const BYTE*>(kept.c_str()),
-                       DWORD((kept.size() + 1) * sizeof(wchar_t)));
+        RegDeleteValueW(key.get(), kPendingRenames);
 }
 
 std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found) {
@@ -437,6 +465,42 @@ std::vector<std::string> DialogAnswerer::Texts() const {
     for (const auto& s : seen_)
         texts.push_back(s.text);
     return texts;
+}
+
+namespace {
+
+thread_local DialogWatchdog* watchdog = nullptr;
+
+BOOL CALLBACK CloseOpenDialog(HWND wnd, LPARAM lParam) {
+    if (IsDialogClass(wnd) && IsWindowVisible(wnd)) {
+        reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(wnd);
+        PostMessageA(wnd, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+DialogWatchdog::DialogWatchdog(std::function<void(const std::string&)> onStuck, UINT milliseconds)
+    : onStuck_(std::move(onStuck)) {
+    watchdog = this;
+    timer_ = SetTimer(nullptr, 0, milliseconds, OnTimer);
+}
+
+DialogWatchdog::~DialogWatchdog() {
+    if (timer_) KillTimer(nullptr, timer_);
+    watchdog = nullptr;
+}
+
+void CALLBACK DialogWatchdog::OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    auto* self = watchdog;
+    if (!self) return;
+    self->timer_ = 0;
+    std::vector<HWND> closed;
+    EnumThreadWindows(GetCurrentThreadId(), CloseOpenDialog, reinterpret_cast<LPARAM>(&closed));
+    for (HWND dialog : closed)
+        self->onStuck_("a dialog was still open, unanswered, and is closed: " + ChildText(dialog));
 }
 
 } // namespace fixture

@@ -13,6 +13,9 @@ namespace fixture {
 
 // A fresh, empty folder for one test below the temporary folder.
 std::string FreshFolder(const std::string& name);
+// Runs a command of the host's shell and waits for it; a command that fails (or does not end
+// within 60 s) raises std::runtime_error with its exit status and what it wrote to stderr.
+void RunHostShell(const std::string& command);
 // Removes a tree with the host's rm, which never follows a symbolic link.
 void RemoveTree(const std::string& windowsPath);
 // Makes a host symbolic link at linkPath pointing to target (both Windows paths).
@@ -61,8 +64,21 @@ private:
 
 // The files and folders marked for deletion at the next restart (MoveFileEx), as DOS paths.
 std::vector<std::string> PendingDeletions();
-// Takes back the marks of paths that contain the text, for a test that removes them itself.
-void ForgetPendingDeletions(const std::string& containing);
+// The value that holds those marks (PendingFileRenameOperations), saved on construction and put
+// back exactly as it was on destruction: absent, or with the same type and bytes. A test that
+// starts something which marks files keeps one of these beyond the end of whatever marks them.
+class PendingDeletionsKept {
+public:
+    PendingDeletionsKept();
+    ~PendingDeletionsKept();
+    PendingDeletionsKept(const PendingDeletionsKept&) = delete;
+    PendingDeletionsKept& operator=(const PendingDeletionsKept&) = delete;
+
+private:
+    bool existed_ = false;
+    DWORD type_ = REG_NONE;
+    std::vector<BYTE> data_;
+};
 
 struct DialogSeen {
     std::string className; // "TMessageForm" for a message, "#32770" for the error box
@@ -100,6 +116,25 @@ private:
     std::vector<HWND> answered_;
     std::vector<HWND> retry_;
     std::vector<std::pair<UINT_PTR, HWND>> watched_;
+};
+
+// Fails the test and closes this thread's open dialogs when one is still open after the time:
+// a dialog that nobody answers (the answering thread found none, or answered too early) ends
+// the test with a failure instead of blocking it until CTest's time-out. The timer is the
+// thread's own, so the dialog's loop delivers it.
+class DialogWatchdog {
+public:
+    explicit DialogWatchdog(std::function<void(const std::string&)> onStuck,
+                            UINT milliseconds = 15000);
+    ~DialogWatchdog();
+    DialogWatchdog(const DialogWatchdog&) = delete;
+    DialogWatchdog& operator=(const DialogWatchdog&) = delete;
+
+private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD);
+
+    std::function<void(const std::string&)> onStuck_;
+    UINT_PTR timer_ = 0;
 };
 
 } // namespace fixture

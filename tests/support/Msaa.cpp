@@ -33,7 +33,8 @@ std::string Name(IAccessible* object, long id) {
     return TakeAnsi(name);
 }
 
-long LongOf(HRESULT (IAccessible::*get)(VARIANT, VARIANT*), IAccessible* object, long id) {
+long LongOf(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), IAccessible* object,
+            long id) {
     VARIANT v;
     VariantInit(&v);
     (object->*get)(ChildId(id), &v);

@@ -27,6 +27,7 @@ std::string TakeAnsi(BSTR text);
 
 std::string Name(IAccessible* object, long id);
 // A property given as a VT_I4 (role, state), -1 when it comes as anything else.
-long LongOf(HRESULT (IAccessible::*get)(VARIANT, VARIANT*), IAccessible* object, long id);
+long LongOf(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), IAccessible* object,
+            long id);
 
 } // namespace fixture

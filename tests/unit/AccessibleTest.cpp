@@ -1,7 +1,10 @@
 // The forms' accessible objects as screen readers use them: the confirmation window's tree, the
 // buttons' default action and the announcements of changes.
+#include "support/Fixture.h"
 #include "support/Msaa.h"
 #include "uninstall/Uninstall.h"
+
+#include "vcl/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,12 @@ RECT OnScreen(const vcl::TControl& control) {
     return r;
 }
 
+// The middle of a control, in its form's client coordinates.
+POINT Middle(const vcl::TControl& control) {
+    RECT r = control.BoundsRect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 // What a hit test or a navigation step found: a child id, or -1 for an object of its own.
 long Found(const VARIANT& v) {
     if (v.vt == VT_DISPATCH) {
@@ -37,8 +46,7 @@ long Found(const VARIANT& v) {
     return v.vt == VT_I4 ? v.lVal : -2;
 }
 
-long HitAt(IAccessible* o, HWND wnd, int x, int y) {
-    POINT p{x, y};
+long HitAt(IAccessible* o, HWND wnd, POINT p) {
     ClientToScreen(wnd, &p);
     VARIANT v;
     VariantInit(&v);
@@ -105,9 +113,10 @@ TEST_F(AccessibleWindow, ListsTheControlsAsDrawnBeforeAndAfterJasLookChange) {
         }
     };
     check(0, -1, 5);
-    EXPECT_EQ(HitAt(client.get(), form->Handle(), 50, 70), 2) << "the first question line";
-    EXPECT_EQ(HitAt(client.get(), form->Handle(), 300, 130), 4) << "JA";
-    EXPECT_EQ(HitAt(client.get(), form->Handle(), 5, 5), CHILDID_SELF);
+    EXPECT_EQ(HitAt(client.get(), form->Handle(), Middle(*form->Label1)), 2)
+        << "the first question line";
+    EXPECT_EQ(HitAt(client.get(), form->Handle(), Middle(*form->BJA)), 4) << "JA";
+    EXPECT_EQ(HitAt(client.get(), form->Handle(), {5, 5}), CHILDID_SELF) << "the bare window";
     EXPECT_EQ(Navigate(client.get(), NAVDIR_FIRSTCHILD, CHILDID_SELF), 1);
     EXPECT_EQ(Navigate(client.get(), NAVDIR_NEXT, 4), 5);
     EXPECT_EQ(Navigate(client.get(), NAVDIR_NEXT, 5), 0) << "no child after NEIN yet";
@@ -118,14 +127,53 @@ TEST_F(AccessibleWindow, ListsTheControlsAsDrawnBeforeAndAfterJasLookChange) {
     form->Label2->SetVisible(false);
     form->PB1->SetVisible(true);
     check(2, 3, 6);
-    EXPECT_EQ(HitAt(client.get(), form->Handle(), 50, 70), CHILDID_SELF);
-    EXPECT_EQ(HitAt(client.get(), form->Handle(), 100, 150), -1) << "the bar's own object";
+    EXPECT_EQ(HitAt(client.get(), form->Handle(), Middle(*form->Label1)), CHILDID_SELF);
+    EXPECT_EQ(HitAt(client.get(), form->Handle(), Middle(*form->PB1)), -1)
+        << "the bar's own object";
     EXPECT_EQ(Navigate(client.get(), NAVDIR_NEXT, 5), -1);
     EXPECT_EQ(Navigate(client.get(), NAVDIR_LASTCHILD, CHILDID_SELF), -1);
     IDispatch* bar = nullptr;
     EXPECT_EQ(client->get_accChild(ChildId(6), &bar), S_OK);
     ASSERT_TRUE(bar);
     bar->Release();
+}
+
+// The removal's first pass gives the hidden file list its window and fills it with the folder's
+// names. The list must not join the tree: neither its names nor a moved id for the bar.
+TEST_F(AccessibleWindow, AHiddenWindowIsNoChildAndTheBarKeepsItsId) {
+    form->Label1->SetVisible(false);
+    form->Label2->SetVisible(false);
+    form->PB1->SetVisible(true);
+    auto expectTheBarAsTheLastChild = [&](const char* when) {
+        long count = 0;
+        EXPECT_EQ(client->get_accChildCount(&count), S_OK) << when;
+        EXPECT_EQ(count, 6) << when;
+        IDispatch* child = nullptr;
+        ASSERT_EQ(client->get_accChild(ChildId(6), &child), S_OK) << when;
+        ASSERT_TRUE(child) << when;
+        IAccessible* object = nullptr;
+        child->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&object));
+        child->Release();
+        ASSERT_TRUE(object) << when;
+        HWND window = nullptr;
+        WindowFromAccessibleObject(object, &window);
+        object->Release();
+        EXPECT_EQ(window, form->PB1->Handle()) << "child 6 is the bar " << when;
+        IDispatch* none = nullptr;
+        EXPECT_EQ(client->get_accChild(ChildId(7), &none), E_INVALIDARG) << when;
+        EXPECT_EQ(Navigate(client.get(), NAVDIR_NEXT, 6), 0) << when;
+    };
+    expectTheBarAsTheLastChild("before the first pass");
+
+    std::string folder = fixture::FreshFolder("AccessibleHiddenList");
+    fixture::MakeFile(folder + "\\Geheim.txt");
+    form->FileListBox1->ApplyFilePath(vcl::HeldFolder::Open(vcl::Widen(folder)));
+    SetCurrentDirectoryA("C:\\");
+    ASSERT_TRUE(form->FileListBox1->HandleAllocated());
+    ASSERT_EQ(form->FileListBox1->Items(2), "Geheim.txt") << "the list holds the folder's names";
+    EXPECT_FALSE(form->FileListBox1->Visible());
+    expectTheBarAsTheLastChild("after the list was filled");
+    fixture::RemoveTree(folder);
 }
 
 TEST_F(AccessibleWindow, NamesCaptionsAsTheyAreDrawn) {

@@ -35,6 +35,10 @@ end
     EXPECT_EQ(root.children[0].properties[0].second, PropertyValue(Ident{"False"}));
 }
 
+// Writing a description reads property values back: design-time information, which only the
+// test build (VCL_DESIGN_INFO) has. The 32-bit tier builds the unit tests with the shipped code,
+// without it, and leaves this test out.
+#ifdef VCL_DESIGN_INFO
 TEST(FormDescription, WritesWhatItReads) {
     vcl::ObjectDescription root{"Main", "TMain", {}, {}};
     root.properties = {{"Caption", std::string("a 'quoted' \xE4")},
@@ -48,6 +52,7 @@ TEST(FormDescription, WritesWhatItReads) {
     EXPECT_EQ(again.properties, root.properties);
     EXPECT_EQ(again.children[0].properties, root.children[0].properties);
 }
+#endif
 
 struct MalformedCase {
     const char* text;

@@ -26,60 +26,25 @@ std::unique_ptr<TTestForm> LoadTestForm(const std::string& text) {
 
 } // namespace
 
+// How the window looks and reads is checked where the user meets it: its size, caption and place,
+// the lamps, the heading and the question on the screen (e2e WindowTest), each control's text and
+// role (e2e AccessibilityTest, AccessibleTest). Here what the code relies on and the user cannot
+// see: the controls by name in paint order, and the windows that only the removal makes.
 TEST(UninstallWindow, IsBuiltFromItsDescription) {
     TUninstallF form;
-    EXPECT_EQ(form.Caption(), "Uninstall Torvel 98.2");
-    EXPECT_EQ(form.ClientWidth(), 561);
-    EXPECT_EQ(form.ClientHeight(), 196);
     EXPECT_TRUE(GetClassLongPtrA(form.Handle(), GCLP_HICON)) << "MAINICON in the title bar";
     std::vector<std::string> names;
     for (const auto& control : form.Controls())
         names.push_back(control->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"myLabel3d1", "Label1", "Label2", "BJA", "BNein",
                                                "FileListBox1", "PB1"}));
-    EXPECT_EQ(form.myLabel3d1->Caption(), "Torvel 98 - Deinstallationsprogramm");
-    EXPECT_EQ(form.myLabel3d1->AStyle3D(), Raised3d);
-    EXPECT_FALSE(form.myLabel3d1->AShadeLTSet());
-    EXPECT_TRUE(form.myLabel3d1->Transparent());
-    EXPECT_EQ(form.myLabel3d1->Font().Name(), "Arial");
-    EXPECT_EQ(form.myLabel3d1->Font().Height(), -27);
-    EXPECT_EQ(form.myLabel3d1->Font().Charset(), ANSI_CHARSET);
-    EXPECT_EQ(form.myLabel3d1->Left(), 29);
-    EXPECT_EQ(form.myLabel3d1->Top(), 16);
-
-    EXPECT_EQ(form.Label1->Caption(),
-              "Sind Sie sicher, daß Sie Torvel 98 mit all seinen Komponenten");
-    EXPECT_EQ(form.Label2->Caption(), "deinstallieren möchten?");
-    for (vcl::TLabel* label : {form.Label1, form.Label2}) {
-        EXPECT_EQ(label->Left(), 40);
-        EXPECT_EQ(label->Font().Height(), -16);
-        EXPECT_FALSE(label->ParentFont());
-        EXPECT_FALSE(label->Transparent());
-        EXPECT_TRUE(label->Visible());
-    }
-    // Sized to the caption: one line of the 16-pixel font, wider than the short second line.
+    // Sized to the caption: one line of its font, wider than the short second line.
     EXPECT_EQ(form.Label1->Height(), vcl::ScreenTextHeight(form.Label1->Font()));
     EXPECT_GT(form.Label1->Width(), form.Label2->Width());
-
-    EXPECT_EQ(form.BJA->Caption(), "JA");
-    EXPECT_EQ(form.BNein->Caption(), "NEIN");
-    RECT ja = form.BJA->BoundsRect(), nein = form.BNein->BoundsRect();
-    EXPECT_EQ(ja.left, 296);
-    EXPECT_EQ(ja.top, 128);
-    EXPECT_EQ(ja.right - ja.left, 75);
-    EXPECT_EQ(ja.bottom - ja.top, 50);
-    EXPECT_EQ(nein.left, 392);
-    EXPECT_EQ(form.BJA->Font().Style(), unsigned(vcl::TFontStyle::Bold));
-    EXPECT_TRUE(form.BJA->OnClick);
-    EXPECT_TRUE(form.BNein->OnClick);
-
     EXPECT_FALSE(form.FileListBox1->Visible());
     EXPECT_FALSE(form.FileListBox1->HandleAllocated());
     EXPECT_FALSE(form.PB1->Visible());
     EXPECT_FALSE(form.PB1->HandleAllocated());
-    EXPECT_EQ(form.PB1->Min(), 0);
-    EXPECT_EQ(form.PB1->Max(), 30);
-    EXPECT_EQ(form.PB1->Step(), 10);
 }
 
 TEST(Form, ScalesWhenTheScreenTextHeightDiffersFromTheDesign) {

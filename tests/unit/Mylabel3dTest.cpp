@@ -49,23 +49,6 @@ bool RepaintRequested(vcl::TForm& form) {
 
 } // namespace
 
-TEST(Mylabel3d, StartsAsDeclared) {
-    auto form = Host(kHeading);
-    auto& h = form->FindControl<TmyLabel3d>("H");
-    EXPECT_EQ(h.AStyle3D(), Normal3d);
-    EXPECT_EQ(h.AShadeRightBottom(), 0x808080);
-    EXPECT_EQ(h.AShadeLeftTop(), 0xFFFFFF);
-    EXPECT_EQ(h.AHShadeOffSet(), 5);
-    EXPECT_EQ(h.AVShadeOffSet(), -5);
-    EXPECT_FALSE(h.AShadeLTSet());
-    EXPECT_TRUE(h.Transparent());
-    EXPECT_FALSE(h.ParentColor());
-    EXPECT_TRUE(h.AutoSize());
-    EXPECT_TRUE(h.ShowAccelChar());
-    EXPECT_EQ(h.Left(), 10) << "the left edge stays when the label sizes itself";
-    EXPECT_EQ(h.Height(), vcl::ScreenTextHeight(h.Font()));
-}
-
 TEST(Mylabel3d, SettersStoreAndRepaintAsDeclared) {
     auto form = Host(kHeading);
     auto& h = form->FindControl<TmyLabel3d>("H");
@@ -121,6 +104,10 @@ TEST(Mylabel3d, SettersBeforeTheWindowExistsOnlyStore) {
     EXPECT_EQ(label.AShadeLeftTop(), 0xFFFFFF);
 }
 
+// Writing a description reads property values back: design-time information, which only the
+// test build (VCL_DESIGN_INFO) has. The 32-bit tier builds the unit tests with the shipped code,
+// without it, and leaves this test out.
+#ifdef VCL_DESIGN_INFO
 TEST(Mylabel3d, DescriptionLeavesOutDeclaredDefaultsAndReadsBack) {
     auto form = Host(kHeading);
     auto& h = form->FindControl<TmyLabel3d>("H");
@@ -150,6 +137,7 @@ TEST(Mylabel3d, DescriptionLeavesOutDeclaredDefaultsAndReadsBack) {
     EXPECT_EQ(copy.AStyle3D(), Raised3d);
     EXPECT_EQ(copy.Caption(), "Torvel 98");
 }
+#endif
 
 namespace {
 
@@ -192,6 +180,29 @@ public:
 };
 
 } // namespace
+
+// What a new heading shows before any setter: its face alone, on whatever lies behind it, sized
+// to its caption with its left edge kept; asked for a shadow, it casts it up and to the right.
+TEST(Mylabel3d, StartsAsItsFaceAloneOnWhatLiesBehind) {
+    auto form = Host(kHeading);
+    auto& h = form->FindControl<TmyLabel3d>("H");
+    EXPECT_EQ(h.Left(), 10) << "the left edge stays when the label sizes itself";
+    EXPECT_EQ(h.Height(), vcl::ScreenTextHeight(h.Font()));
+    COLORREF face = vcl::ColorToRGB(vcl::clWindowText);
+    Drawing d(*form);
+    EXPECT_TRUE(d.Has(face));
+    EXPECT_FALSE(d.Has(kGray));
+    EXPECT_FALSE(d.Has(kWhite));
+    EXPECT_EQ(d.Pixel(h.Left(), h.Top()), kBackground) << "transparent";
+    EXPECT_EQ(d.Pixel(h.BoundsRect().right - 1, h.BoundsRect().bottom - 1), kBackground);
+
+    h.SetAStyle3D(Shadowed3d);
+    Drawing shadowed(*form);
+    RECT f = shadowed.Box(face), g = shadowed.Box(kGray);
+    ASSERT_GT(g.right, 0) << "a shadow";
+    EXPECT_EQ(g.bottom, f.bottom - 5) << "five pixels up";
+    EXPECT_GT(g.right, f.right) << "and to the right";
+}
 
 TEST(Mylabel3d, RaisedAndSunkenShadesSitOnePixelOff) {
     auto form = Host(kHeading);

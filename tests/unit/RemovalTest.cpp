@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -336,14 +337,38 @@ void PrintTo(const GroupCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// What lies around the group and must outlive every group pass: a folder "\Torvel 98" on drive
+// C: (what a path that is no full one would name), a file beside the group in the Programs
+// folder, and the program folder's file.
+struct GroupSurroundings {
+    std::string onDriveC, beside, programFile;
+};
+
+GroupSurroundings Surround(Removal& r) {
+    GroupSurroundings s{r.Outside("C:\\Torvel 98"), r.programs + "\\Beside.lnk",
+                        r.program + "\\Torvel98.exe"};
+    r.Keep(s.onDriveC);
+    fixture::MakeFile(s.beside);
+    fixture::MakeFile(s.programFile);
+    return s;
+}
+
+void ExpectNothingElseTouched(const GroupSurroundings& s) {
+    EXPECT_TRUE(fixture::Exists(s.onDriveC + "\\torvel-keep.txt")) << s.onDriveC;
+    EXPECT_TRUE(fixture::Exists(s.beside)) << s.beside;
+    EXPECT_TRUE(fixture::Exists(s.programFile)) << s.programFile;
+    EXPECT_TRUE(fixture::Registry::ShellFoldersKeyExists());
+}
+
 class ProgramGroup : public Removal, public ::testing::WithParamInterface<GroupCase> {};
 
 TEST_P(ProgramGroup, IsEmptiedAndRemovedOrBreaksTheRunOff) {
+    GroupSurroundings around = Surround(*this);
     GetParam().prepare(*this);
     EXPECT_EQ(Run(DeleteProgramGroup), GetParam().error);
     EXPECT_EQ(dialogs.Texts(), GetParam().messages);
     EXPECT_EQ(Bar(), GetParam().bar);
-    EXPECT_TRUE(fixture::Registry::ShellFoldersKeyExists());
+    ExpectNothingElseTouched(around);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -367,36 +392,23 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {},
                   ERROR_DIR_NOT_EMPTY,
-                  4},
-        // The key is created; the empty Programs path names "\Torvel 98" on drive C:.
-        GroupCase{"NoShellFoldersKey",
-                  [](Removal&) { fixture::Registry::RemoveShellFoldersKey(); },
-                  {},
-                  ERROR_FILE_NOT_FOUND,
-                  0},
-        GroupCase{"ProgramsOfNumberType",
-                  [](Removal&) {
-                      fixture::Registry::SetProgramsValue(REG_DWORD, &kNumber, sizeof kNumber);
-                  },
-                  {k093},
-                  ERROR_FILE_NOT_FOUND,
-                  0}),
+                  4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A "Programs" value that is no full path: the group pass finds no group and breaks off as for
-// a missing one, leaving "\\Torvel 98" of the current drive alone.
+// a missing one, leaving "\Torvel 98" of the current drive alone.
 class GroupWithoutFullPath : public Removal, public ::testing::WithParamInterface<GroupCase> {};
 
 TEST_P(GroupWithoutFullPath, BreaksOffAsForAMissingGroup) {
-    std::string onDriveC = Outside("C:\\Torvel 98");
+    GroupSurroundings around = Surround(*this);
     fixture::MakeFolder(group);
     Files(group, {"Torvel 98.lnk"});
     GetParam().prepare(*this);
     EXPECT_EQ(Run(DeleteProgramGroup), GetParam().error);
     EXPECT_EQ(dialogs.Texts(), GetParam().messages);
     EXPECT_EQ(Bar(), GetParam().bar);
-    EXPECT_TRUE(fixture::Exists(onDriveC));
     EXPECT_TRUE(fixture::Exists(group + "\\Torvel 98.lnk"));
+    ExpectNothingElseTouched(around);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -406,7 +418,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 {},
                                 ERROR_FILE_NOT_FOUND,
                                 0},
-                      GroupCase{"Missing",
+                      // The key is created; the empty Programs path names "\Torvel 98" on
+                      // drive C:.
+                      GroupCase{"NoShellFoldersKey",
                                 [](Removal&) { fixture::Registry::RemoveShellFoldersKey(); },
                                 {},
                                 ERROR_FILE_NOT_FOUND,
@@ -469,8 +483,10 @@ TEST_F(Removal, TouchesNothingBesideOrBelowTheFolders) {
     fixture::MakeFolder(group);
     fixture::MakeSymbolicLink(root, group + "\\link up");
     Files(group, {"a.lnk"});
-    ASSERT_TRUE(fixture::Exists(program + "\\link to folder\\keep.txt"))
-        << "links could not be made";
+    // Each link is there and leads where it should.
+    ASSERT_TRUE(fixture::Exists(program + "\\link to folder\\keep.txt"));
+    ASSERT_TRUE(fixture::Exists(program + "\\link to file"));
+    ASSERT_TRUE(fixture::Exists(group + "\\link up\\beside.txt"));
 
     DeleteProgramFolder();
     Run(DeleteProgramGroup);
@@ -496,10 +512,20 @@ TEST_F(Removal, AGroupThatIsALinkBreaksOffAsAMissingGroup) {
     EXPECT_EQ(Bar(), 0);
 }
 
-// "JA" clicked on the window, as the message loop delivers it.
+// A link that cannot be made (here: in a folder that does not exist) fails the test that wanted
+// it, instead of leaving it to pass without its link.
+TEST_F(Removal, ALinkThatCannotBeMadeFailsTheTest) {
+    EXPECT_THROW(fixture::MakeSymbolicLink("C:\\", root + "\\fehlt\\Wurzel"), std::runtime_error);
+    EXPECT_THROW(fixture::RunHostShell("exit 3"), std::runtime_error);
+    EXPECT_NO_THROW(fixture::RunHostShell("true"));
+}
+
+// "JA" clicked in its middle, as the message loop delivers it.
 void ClickJa(TUninstallF& form) {
-    SendMessageA(form.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(333, 153));
-    SendMessageA(form.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(333, 153));
+    RECT ja = form.BJA->BoundsRect();
+    LPARAM middle = MAKELPARAM((ja.left + ja.right) / 2, (ja.top + ja.bottom) / 2);
+    SendMessageA(form.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    SendMessageA(form.Handle(), WM_LBUTTONUP, 0, middle);
 }
 
 TEST_F(Removal, AFailedRunLeavesTheWindowOpenAndJaRunsItAgain) {

@@ -1,9 +1,12 @@
-// The application title, the error box's full stop, the input/output error texts and the
-// application's start.
+// The application title, the error box's full stop, the input/output errors as the error box
+// shows them and the application's start.
 #include "support/Fixture.h"
+#include "uninstall/Uninstall.h"
 #include "vcl/Application.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 struct TextCase {
     const char* input;
@@ -44,24 +47,65 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Stra\xDF", "Stra\xDF."}, TextCase{"a/", "a/."},
                       TextCase{"a-", "a-"}, TextCase{"", ""}));
 
-TEST(InOutErrorText, HasAGermanTextPerCode) {
-    const std::pair<unsigned long, const char*> cases[] = {
-        {2, "Datei nicht gefunden"},
-        {3, "Ungültiger Dateiname"},
-        {4, "Zu viele Dateien geöffnet"},
-        {5, "Dateizugriff verweigert"},
-        {100, "Lesen nach Dateiende (EOF)"},
-        {101, "Kapazität der Diskette/Festplatte erschöpft"},
-        {106, "Ungültige numerische Eingabe"},
-        {145, "I/O-Fehler 145"},
-        {32, "I/O-Fehler 32"},
-    };
-    for (const auto& [code, text] : cases) {
-        vcl::EInOutError error(code);
-        EXPECT_STREQ(error.what(), text) << code;
-        EXPECT_EQ(error.ErrorCode(), code);
-    }
+// The input/output errors that end a run, as the error box shows them to the user: the group
+// pass breaks off when its folder cannot be removed.
+struct ErrorBoxCase {
+    const char* name;
+    // Lays out the Programs folder (given) as the case needs; returns the value for "Programs".
+    std::function<std::string(const std::string& programs)> prepare;
+    const char* shown;
+};
+
+void PrintTo(const ErrorBoxCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class InOutErrorBox : public ::testing::TestWithParam<ErrorBoxCase> {};
+
+TEST_P(InOutErrorBox, ShowsTheGermanTextOfTheError) {
+    fixture::Registry registry;
+    std::string root = fixture::FreshFolder(std::string("ErrorBox-") + GetParam().name);
+    std::string program = root + "\\Programm", programs = root + "\\Programs";
+    fixture::MakeFolder(program);
+    fixture::MakeFile(program + "\\Torvel98.exe");
+    fixture::MakeFolder(programs);
+    fixture::Registry::SetProgramPath(program);
+    fixture::Registry::SetPrograms(GetParam().prepare(programs));
+    {
+        fixture::DialogAnswerer dialogs{[](const std::string& what) { ADD_FAILURE() << what; }};
+        TUninstallF form;
+        UninstallF = &form;
+        form.Show(SW_SHOWNOACTIVATE);
+        RECT ja = form.BJA->BoundsRect();
+        LPARAM middle = MAKELPARAM((ja.left + ja.right) / 2, (ja.top + ja.bottom) / 2);
+        SendMessageA(form.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, middle);
+        SendMessageA(form.Handle(), WM_LBUTTONUP, 0, middle);
+        UninstallF = nullptr;
+        auto seen = dialogs.Seen();
+        ASSERT_EQ(seen.size(), 1u) << ::testing::PrintToString(dialogs.Texts());
+        EXPECT_EQ(seen[0].className, "#32770") << "the error box";
+        EXPECT_EQ(seen[0].text, GetParam().shown);
+    }
+    SetCurrentDirectoryA("C:\\");
+    fixture::RemoveTree(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, InOutErrorBox,
+    ::testing::Values(ErrorBoxCase{"GroupMissing",
+                                   [](const std::string& programs) { return programs; },
+                                   "Datei nicht gefunden."},
+                      ErrorBoxCase{"GroupWithASubfolder",
+                                   [](const std::string& programs) {
+                                       fixture::MakeFolder(programs + "\\Torvel 98");
+                                       fixture::MakeFolder(programs + "\\Torvel 98\\Extras");
+                                       return programs;
+                                   },
+                                   "I/O-Fehler 145."},
+                      ErrorBoxCase{"ProgramsFolderMissing",
+                                   [](const std::string& programs) { return programs + "\\fehlt"; },
+                                   "Ungültiger Dateiname."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -94,7 +138,24 @@ private:
 
 } // namespace
 
+// The other tests of the process expect a working application object: it is made again however
+// the test ends, a failed assertion included.
+class ApplicationMadeAgain {
+public:
+    ApplicationMadeAgain() = default;
+    ~ApplicationMadeAgain() {
+        try {
+            vcl::Application().Initialize();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the application could not be made again: " << error.what();
+        }
+    }
+    ApplicationMadeAgain(const ApplicationMadeAgain&) = delete;
+    ApplicationMadeAgain& operator=(const ApplicationMadeAgain&) = delete;
+};
+
 TEST(Application, WithoutItsWindowStartUpFailsWithAnErrorBoxOfItsOwn) {
+    ApplicationMadeAgain madeAgain;
     fixture::DialogAnswerer dialogs{[](const std::string& what) { ADD_FAILURE() << what; }};
     {
         WindowsRefused refused("TApplication");
@@ -110,7 +171,4 @@ TEST(Application, WithoutItsWindowStartUpFailsWithAnErrorBoxOfItsOwn) {
     EXPECT_EQ(seen[0].className, "#32770");
     EXPECT_EQ(seen[0].text, "Fenster TApplication nicht erzeugt.");
     EXPECT_EQ(seen[0].caption, vcl::Application().Title());
-    // The other tests of the process expect a working application object.
-    vcl::Application().Initialize();
-    EXPECT_TRUE(vcl::Application().Handle());
 }

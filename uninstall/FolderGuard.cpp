@@ -169,18 +169,24 @@ ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
         if (!path.empty() && vcl::IdentityOf(path, identity)) AddIdentity(noneInside_, identity);
     }
     complete_ = !noneInside_.empty();
-    // Each folder and every folder on its resolved way up: the drive's root holds them all.
+    // Each folder and every folder on its resolved way up: the drive's root holds them all. The
+    // lists name many folders twice (a profile is also the way up to its Documents), and each
+    // open costs: a folder already met is not opened again.
     std::vector<std::wstring> seen;
+    auto firstMeeting = [&](const std::wstring& path) {
+        std::wstring trimmed = vcl::ExcludeTrailingBackslash(path);
+        bool met = std::any_of(seen.begin(), seen.end(),
+                               [&](const std::wstring& s) { return vcl::SameText(s, trimmed); });
+        if (!met) seen.push_back(trimmed);
+        return !met;
+    };
     for (const auto& path : noneHolding) {
+        if (path.empty() || !firstMeeting(path)) continue;
         auto folder = vcl::HeldFolder::Open(path);
-        if (path.empty() || !folder) continue;
+        if (!folder) continue;
         AddIdentity(noneHolding_, folder.Identity());
         for (const auto& parent : ParentsOf(folder.FinalPath())) {
-            bool known = std::any_of(seen.begin(), seen.end(), [&](const std::wstring& s) {
-                return vcl::SameText(s, parent);
-            });
-            if (known) break;
-            seen.push_back(parent);
+            if (!firstMeeting(parent)) break;
             FileIdentity identity;
             if (vcl::IdentityOf(parent, identity)) AddIdentity(noneHolding_, identity);
         }

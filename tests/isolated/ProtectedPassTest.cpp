@@ -17,23 +17,15 @@ namespace {
 const std::string k095 = "Verzeichnis konnte nicht gelöscht werden! 095";
 constexpr const char* kSentinel = "\\torvel-sentinel.txt";
 
-std::string KnownFolder(const KNOWNFOLDERID& id) {
-    PWSTR path = nullptr;
-    std::string result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = vcl::Narrow(path);
-    CoTaskMemFree(path);
-    return result;
-}
-
 std::string Windows() {
     return vcl::Narrow(vcl::WindowsFolder());
 }
 
 // A profile of another user, entered in the system's profile list as Windows enters one.
 std::string AnotherProfile() {
-    std::string folder =
-        vcl::Narrow(vcl::ExcludeTrailingBackslash(vcl::Widen(KnownFolder(FOLDERID_UserProfiles)))) +
-        "\\Anna";
+    std::string folder = vcl::Narrow(vcl::ExcludeTrailingBackslash(
+                             vcl::Widen(fixture::KnownFolder(FOLDERID_UserProfiles)))) +
+                         "\\Anna";
     HKEY key = nullptr;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE,
                     "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\"
@@ -43,12 +35,6 @@ std::string AnotherProfile() {
     RegSetValueExA(key, "ProfileImagePath", 0, REG_EXPAND_SZ,
                    reinterpret_cast<const BYTE*>(folder.c_str()), DWORD(folder.size() + 1));
     return folder;
-}
-
-std::string ShortForm(const std::string& path) {
-    return vcl::Narrow(vcl::GrownText([&](wchar_t* buffer, DWORD size) {
-        return GetShortPathNameW(vcl::Widen(path).c_str(), buffer, size);
-    }));
 }
 
 struct PassCase {
@@ -117,22 +103,28 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"NewFolderInsideWindows", [] { return Windows() + "\\TorvelNeu"; }, nullptr,
                  false},
         PassCase{"Fonts", [] { return Windows() + "\\Fonts"; }, nullptr, false},
-        PassCase{"Desktop", [] { return KnownFolder(FOLDERID_Desktop); }, nullptr, false},
-        PassCase{"Documents", [] { return KnownFolder(FOLDERID_Documents); }, nullptr, false},
-        PassCase{"ProgramData", [] { return KnownFolder(FOLDERID_ProgramData); }, nullptr, false},
-        PassCase{"Public", [] { return KnownFolder(FOLDERID_Public); }, nullptr, false},
-        PassCase{"CommonFiles", [] { return KnownFolder(FOLDERID_ProgramFilesCommon); }, nullptr,
+        PassCase{"Desktop", [] { return fixture::KnownFolder(FOLDERID_Desktop); }, nullptr, false},
+        PassCase{"Documents", [] { return fixture::KnownFolder(FOLDERID_Documents); }, nullptr,
                  false},
-        PassCase{"Users", [] { return KnownFolder(FOLDERID_UserProfiles); }, nullptr, false},
+        PassCase{"ProgramData", [] { return fixture::KnownFolder(FOLDERID_ProgramData); }, nullptr,
+                 false},
+        PassCase{"Public", [] { return fixture::KnownFolder(FOLDERID_Public); }, nullptr, false},
+        PassCase{"CommonFiles", [] { return fixture::KnownFolder(FOLDERID_ProgramFilesCommon); },
+                 nullptr, false},
+        PassCase{"Users", [] { return fixture::KnownFolder(FOLDERID_UserProfiles); }, nullptr,
+                 false},
         PassCase{"AnotherProfile", AnotherProfile, nullptr, false},
-        PassCase{"LinkToDocuments", [] { return KnownFolder(FOLDERID_Documents); },
+        PassCase{"LinkToDocuments", [] { return fixture::KnownFolder(FOLDERID_Documents); },
                  [](const std::string& documents, const std::string& root) {
                      fixture::MakeSymbolicLink(documents, root + "\\Dokumente");
                      return root + "\\Dokumente";
                  },
                  false},
-        PassCase{"ShortFormOfCommonFiles", [] { return KnownFolder(FOLDERID_ProgramFilesCommon); },
-                 [](const std::string& common, const std::string&) { return ShortForm(common); },
+        PassCase{"ShortFormOfCommonFiles",
+                 [] { return fixture::KnownFolder(FOLDERID_ProgramFilesCommon); },
+                 [](const std::string& common, const std::string&) {
+                     return fixture::ShortForm(common);
+                 },
                  false},
         PassCase{"PathToThisMachinesShare", [] { return Windows() + "\\Fonts"; },
                  [](const std::string& fonts, const std::string&) {
@@ -141,10 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false},
         PassCase{"FolderInDocuments",
-                 [] { return KnownFolder(FOLDERID_Documents) + "\\Torvel 98"; }, nullptr, true},
+                 [] { return fixture::KnownFolder(FOLDERID_Documents) + "\\Torvel 98"; }, nullptr,
+                 true},
         PassCase{"FolderInProgramFiles",
                  [] {
-                     std::string vendor = KnownFolder(FOLDERID_ProgramFiles) + "\\Brenzik";
+                     std::string vendor = fixture::KnownFolder(FOLDERID_ProgramFiles) + "\\Brenzik";
                      fixture::MakeFolder(vendor);
                      return vendor + "\\Torvel 98";
                  },

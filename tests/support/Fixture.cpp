@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "vcl/Handles.h"
+#include "vcl/Paths.h"
 
 #include <sddl.h>
 
@@ -9,6 +10,20 @@
 #include <stdexcept>
 
 namespace fixture {
+
+std::string KnownFolder(const KNOWNFOLDERID& id) {
+    PWSTR path = nullptr;
+    std::string result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = vcl::Narrow(path);
+    CoTaskMemFree(path);
+    return result;
+}
+
+std::string ShortForm(const std::string& path) {
+    return vcl::Narrow(vcl::GrownText([&](wchar_t* buffer, DWORD size) {
+        return GetShortPathNameW(vcl::Widen(path).c_str(), buffer, size);
+    }));
+}
 
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;

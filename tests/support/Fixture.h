@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +25,11 @@ void MakeSymbolicLink(const std::string& target, const std::string& linkPath);
 // The same for a link whose name (UTF-8) the code page may not hold.
 void MakeSymbolicLinkNamed(const std::string& target, const std::string& folder,
                            const std::string& utf8Name);
+
+// A known folder of the shell (FOLDERID_...), and the 8.3 form of an existing path; empty when
+// there is none.
+std::string KnownFolder(const KNOWNFOLDERID& id);
+std::string ShortForm(const std::string& path);
 
 void MakeFolder(const std::string& path);
 void MakeFile(const std::string& path, const std::string& content = "Torvel 98");

@@ -15,13 +15,6 @@ std::wstring Wide(const std::string& path) {
     return vcl::Widen(path);
 }
 
-std::string ShortForm(const std::string& path) {
-    std::wstring shortPath = vcl::GrownText([&](wchar_t* buffer, DWORD size) {
-        return GetShortPathNameW(Wide(path).c_str(), buffer, size);
-    });
-    return vcl::Narrow(shortPath);
-}
-
 Verdict JudgeWith(const ProtectedFolders& folders, const std::string& path) {
     return folders.Judge(vcl::HeldFolder::Open(Wide(path)));
 }
@@ -103,10 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Verdict::Protected},
         GuardCase{"LinkToDocuments", [](const std::string& r) { return r + "\\Links\\Dokumente"; },
                   Verdict::Protected},
-        GuardCase{
-            "ShortFormOfCommonFiles",
-            [](const std::string& r) { return ShortForm(r + "\\Program Files\\Common Files"); },
-            Verdict::Protected},
+        GuardCase{"ShortFormOfCommonFiles",
+                  [](const std::string& r) {
+                      return fixture::ShortForm(r + "\\Program Files\\Common Files");
+                  },
+                  Verdict::Protected},
         GuardCase{"AnotherProfile", [](const std::string& r) { return r + "\\Users\\Ben"; },
                   Verdict::Protected},
         GuardCase{"UsersHoldsTheProfiles", [](const std::string& r) { return r + "\\Users"; },
@@ -144,14 +138,6 @@ TEST_F(Guard, KnowsAFolderByAPathToThisMachinesShare) {
     EXPECT_EQ(Miniature().Judge(folder), Verdict::Protected);
 }
 
-std::string KnownFolder(const KNOWNFOLDERID& id) {
-    PWSTR path = nullptr;
-    std::string result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = vcl::Narrow(path);
-    CoTaskMemFree(path);
-    return result;
-}
-
 // The prefix's own folders, judged with this system's list; nothing is deleted.
 struct SystemCase {
     const char* name;
@@ -180,20 +166,26 @@ INSTANTIATE_TEST_SUITE_P(
                    Verdict::InsideWindows},
         SystemCase{"System", [] { return vcl::Narrow(vcl::SystemFolder()); },
                    Verdict::InsideWindows},
-        SystemCase{"Desktop", [] { return KnownFolder(FOLDERID_Desktop); }, Verdict::Protected},
-        SystemCase{"Documents", [] { return KnownFolder(FOLDERID_Documents); }, Verdict::Protected},
-        SystemCase{"Profile", [] { return KnownFolder(FOLDERID_Profile); }, Verdict::Protected},
-        SystemCase{"Users", [] { return KnownFolder(FOLDERID_UserProfiles); }, Verdict::Protected},
-        SystemCase{"Public", [] { return KnownFolder(FOLDERID_Public); }, Verdict::Protected},
-        SystemCase{"ProgramData", [] { return KnownFolder(FOLDERID_ProgramData); },
+        SystemCase{"Desktop", [] { return fixture::KnownFolder(FOLDERID_Desktop); },
                    Verdict::Protected},
-        SystemCase{"CommonFiles", [] { return KnownFolder(FOLDERID_ProgramFilesCommon); },
+        SystemCase{"Documents", [] { return fixture::KnownFolder(FOLDERID_Documents); },
+                   Verdict::Protected},
+        SystemCase{"Profile", [] { return fixture::KnownFolder(FOLDERID_Profile); },
+                   Verdict::Protected},
+        SystemCase{"Users", [] { return fixture::KnownFolder(FOLDERID_UserProfiles); },
+                   Verdict::Protected},
+        SystemCase{"Public", [] { return fixture::KnownFolder(FOLDERID_Public); },
+                   Verdict::Protected},
+        SystemCase{"ProgramData", [] { return fixture::KnownFolder(FOLDERID_ProgramData); },
+                   Verdict::Protected},
+        SystemCase{"CommonFiles", [] { return fixture::KnownFolder(FOLDERID_ProgramFilesCommon); },
                    Verdict::Protected},
         SystemCase{"ProgramFiles", [] { return std::string("c:\\program files"); },
                    Verdict::Protected},
-        SystemCase{"AllUsersPrograms", [] { return KnownFolder(FOLDERID_CommonPrograms); },
+        SystemCase{"AllUsersPrograms", [] { return fixture::KnownFolder(FOLDERID_CommonPrograms); },
                    Verdict::Protected},
-        SystemCase{"StartMenu", [] { return KnownFolder(FOLDERID_StartMenu); }, Verdict::Protected},
+        SystemCase{"StartMenu", [] { return fixture::KnownFolder(FOLDERID_StartMenu); },
+                   Verdict::Protected},
         SystemCase{"Temp", [] { return vcl::Narrow(vcl::TempFolder()); }, Verdict::Protected},
         SystemCase{"AFolderInTemp",
                    [] {

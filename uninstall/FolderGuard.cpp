@@ -1,5 +1,7 @@
 #include "FolderGuard.h"
 
+#include "Profiles.h"
+
 #include "vcl/Paths.h"
 #include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
@@ -56,7 +58,6 @@ void AddIdentity(std::vector<FileIdentity>& identities, const FileIdentity& iden
 // --- where this system keeps its folders ---
 
 constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-constexpr const char* kProfileList = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 constexpr const char* kUserShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
@@ -73,17 +74,9 @@ std::vector<std::wstring> MachineValues(const std::string& key,
 }
 
 std::vector<std::wstring> ProfileFolders() {
-    auto folders =
-        MachineValues(kProfileList, {L"ProfilesDirectory", L"ProgramData", L"Public", L"Default"});
-    vcl::TRegistry list(KEY_READ | KEY_WOW64_64KEY);
-    list.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!list.OpenKeyReadOnly(kProfileList)) return folders;
-    for (const auto& sid : list.GetKeyNames()) {
-        vcl::TRegistry profile(KEY_READ | KEY_WOW64_64KEY);
-        profile.SetRootKey(HKEY_LOCAL_MACHINE);
-        if (profile.OpenKeyReadOnly(std::string(kProfileList) + "\\" + vcl::Narrow(sid)))
-            folders.push_back(profile.ReadExpandedString(L"ProfileImagePath"));
-    }
+    auto folders = ProfileListFolders();
+    for (const Profile& profile : ListedProfiles())
+        folders.push_back(profile.folder);
     return folders;
 }
 
@@ -147,11 +140,11 @@ const char* Describe(Verdict verdict) {
     return "";
 }
 
-bool IsFullFolderPath(const std::string& path) {
-    char letter = path.empty() ? '\0' : char(path[0] & ~0x20);
+bool IsFullFolderPath(std::wstring_view path) {
+    wchar_t letter = path.empty() ? L'\0' : wchar_t(path[0] & ~0x20);
     bool drive =
-        path.size() >= 3 && letter >= 'A' && letter <= 'Z' && path[1] == ':' && path[2] == '\\';
-    return drive || path.rfind("\\\\", 0) == 0;
+        path.size() >= 3 && letter >= L'A' && letter <= L'Z' && path[1] == L':' && path[2] == L'\\';
+    return drive || path.starts_with(L"\\\\");
 }
 
 bool IsRootFolder(const vcl::HeldFolder& folder) {

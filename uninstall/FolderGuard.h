@@ -7,6 +7,7 @@
 #include "vcl/Folder.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class Verdict {
@@ -47,7 +48,7 @@ const char* Describe(Verdict verdict);
 
 // A full path to a folder: "C:\..." or "\\server\share\..." (also "\\?\" and "\\.\" forms). A
 // relative path would mean whatever folder happens to be current.
-bool IsFullFolderPath(const std::string& path);
+bool IsFullFolderPath(std::wstring_view path);
 
 // Whether the folder held open is a drive's or a share's root.
 bool IsRootFolder(const vcl::HeldFolder& folder);

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The program folder and the group: a run that did not end both has failed.
-constexpr size_t kFolders = 2;
+// The program folder and the running account's group: a run that did not end both has failed.
+constexpr ptrdiff_t kRequiredFolders = 2;
 
 bool IsFolderEntry(const std::string& listed) {
     return listed.size() >= 2 && listed.front() == '[' && listed.back() == ']';
@@ -52,11 +52,12 @@ void RunReport::BrokenOff(const std::string& text) {
     Log("Fehlermeldung: " + vcl::WithFullStop(text));
 }
 
-void RunReport::BeginFolder(const char* name, const std::string& path) {
+void RunReport::BeginFolder(const std::string& name, const std::wstring& path, bool required) {
     Folder folder;
     folder.name = name;
+    folder.required = required;
     folders_.push_back(std::move(folder));
-    Log(std::string(name) + ": " + (path.empty() ? "keiner eingetragen" : path));
+    Log(vcl::Widen(name + ": ") + (path.empty() ? vcl::Widen("keiner eingetragen") : path));
 }
 
 void RunReport::Judged(Verdict verdict, const vcl::HeldFolder& held) {
@@ -126,6 +127,10 @@ void RunReport::FolderKept(unsigned long error) {
     }
 }
 
+void RunReport::FolderUnreachable(unsigned long error) {
+    End(FolderEnd::Unreachable, vcl::Format("nicht erreichbar (Fehler %lu)", error));
+}
+
 void RunReport::End(FolderEnd end, const std::string& how) {
     Folder* folder = Current();
     // A refused folder stays refused when its pass goes on to try the removal.
@@ -154,7 +159,9 @@ bool RunReport::MarkForRestart(const Folder& folder) {
 int RunReport::ExitCode() const {
     auto ended = [](const Folder& f) { return f.end.has_value(); };
     auto is = [](FolderEnd end) { return [end](const Folder& f) { return f.end == end; }; };
-    if (stepFailed_ || folders_.size() != kFolders ||
+    auto required = [](const Folder& f) { return f.required; };
+    if (stepFailed_ ||
+        std::count_if(folders_.begin(), folders_.end(), required) != kRequiredFolders ||
         !std::all_of(folders_.begin(), folders_.end(), ended) ||
         std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::Remains)) ||
         std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::Refused)))

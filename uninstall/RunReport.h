@@ -25,11 +25,12 @@ inline constexpr wchar_t kRemovalMutexName[] = L"Torvel98-Deinstallation";
 
 // How a pass's folder ended.
 enum class FolderEnd {
-    Removed, // removed, or handed to the helper that removes it once the program has ended
-    Absent,  // not there: nothing of the product to remove
-    InUse,   // only files in use remain, marked with their folder for the next restart
-    Remains, // something remains
-    Refused, // the guard refused it: nothing listed or deleted
+    Removed,     // removed, or handed to the helper that removes it once the program has ended
+    Absent,      // not there: nothing of the product to remove
+    InUse,       // only files in use remain, marked with their folder for the next restart
+    Remains,     // something remains
+    Refused,     // the guard refused it: nothing listed or deleted
+    Unreachable, // a start menu of another profile that cannot be looked into: no failure
 };
 
 class RunReport {
@@ -50,8 +51,9 @@ public:
     void BrokenOff(const std::string& text);
 
     // A pass starts on the folder that the registry value names; name is how the log calls it
-    // ("Programmordner").
-    void BeginFolder(const char* name, const std::string& path);
+    // ("Programmordner"). The program folder and the running account's group are required:
+    // a run that did not end both has failed. The groups of other start menus are not.
+    void BeginFolder(const std::string& name, const std::wstring& path, bool required = true);
     // The guard's decision on the folder held open: anything but usable refuses it.
     void Judged(Verdict verdict, const vcl::HeldFolder& folder);
     // One listed entry, as the list shows it ("[name]" for a folder) and by its own name:
@@ -65,6 +67,8 @@ public:
     void FolderRemoved();
     // The folder's removal failed with the system's error code.
     void FolderKept(unsigned long error);
+    // The folder that should hold the group cannot be looked into.
+    void FolderUnreachable(unsigned long error);
 
     // The unattended run's exit code for what was reported.
     int ExitCode() const;
@@ -72,6 +76,7 @@ public:
 private:
     struct Folder {
         std::string name;
+        bool required = true;
         // The folder as the system names it once it was held open.
         std::wstring finalPath;
         int listed = 0, deleted = 0, failed = 0, folders = 0;

@@ -2,6 +2,7 @@
 
 #include "FolderGuard.h"
 #include "SelfRemoval.h"
+#include "StartMenus.h"
 
 #include "vcl/MachineMutex.h"
 #include "vcl/Paths.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr const char* kProductKey = "SOFTWARE\\Brenzik\\Torvel98";
 constexpr const char* kShellFoldersKey =
     "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\SHELL FOLDERS";
-constexpr const wchar_t* kGroupFolder = L"Torvel 98";
 constexpr const char* kRightsNeeded = "Für die Deinstallation werden Administratorrechte benötigt.";
 // Entries 0 to 10000 of a folder are processed, no more.
 constexpr int kLastEntry = 10000;
@@ -109,21 +109,22 @@ bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report) {
     return handedOver && onlyOwnFileLeft;
 }
 
-// Whether the folder holds an entry of that name, of whatever kind.
-bool HoldsEntry(const vcl::HeldFolder& folder, std::wstring_view name) {
-    for (const vcl::FolderEntry& entry : folder.List())
-        if (vcl::SameText(entry.name, name)) return true;
-    return false;
-}
-
-// The group is not opened: no Programs folder or group means nothing of the product there, any
-// other reason is a refusal. Raises as the group's removal would.
-[[noreturn]] void GroupNotOpened(const char* reason, DWORD error, RunReport& report) {
-    if (reason)
-        report.FolderRefused(reason);
-    else
-        report.FolderKept(error);
-    throw vcl::EInOutError(error);
+// The running account's group, held open; not open when its start menu holds none (Error()
+// tells why). A group that is refused raises as its removal would.
+vcl::HeldFolder OpenOwnGroup(const std::wstring& programs, const ProtectedFolders& guard,
+                             RunReport& report) {
+    if (programs.empty()) return vcl::HeldFolder::NotOpened(ERROR_FILE_NOT_FOUND);
+    // "\Torvel 98" on the current drive is not the group.
+    if (!IsFullFolderPath(programs)) {
+        report.FolderRefused(Describe(Verdict::Missing));
+        throw vcl::EInOutError(ERROR_FILE_NOT_FOUND);
+    }
+    auto parent = OpenProgramsFolder(programs);
+    if (!parent) return vcl::HeldFolder::NotOpened(ERROR_PATH_NOT_FOUND);
+    GroupSearch search = FindGroup(parent, guard, report);
+    if (search.outcome == GroupSearch::Refused) throw vcl::EInOutError(search.error);
+    if (search.outcome == GroupSearch::NoGroup) return vcl::HeldFolder::NotOpened(search.error);
+    return std::move(search.group);
 }
 
 } // namespace
@@ -135,51 +136,31 @@ void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report
     }
 }
 
-vcl::HeldFolder OpenProgramFolder(const std::string& path, RunReport& report) {
+vcl::HeldFolder OpenProgramFolder(const std::string& path, const ProtectedFolders& guard,
+                                  RunReport& report) {
     if (path.empty()) return {};
-    if (!IsFullFolderPath(path)) {
+    if (!IsFullFolderPath(vcl::Widen(path))) {
         report.FolderRefused(Describe(Verdict::Missing));
         return {};
     }
     auto folder = vcl::HeldFolder::Open(vcl::Widen(path));
     if (!folder) return folder;
-    Verdict verdict = ProtectedFolders::OfThisSystem().Judge(folder);
+    Verdict verdict = guard.Judge(folder);
     report.Judged(verdict, folder);
     if (verdict != Verdict::Usable) return {};
     return folder;
 }
 
-vcl::HeldFolder OpenProgramGroup(const std::string& programs, RunReport& report) {
-    // Without a full path there is no group to find: "\Torvel 98" on the current drive is not it.
-    if (!IsFullFolderPath(programs))
-        GroupNotOpened(programs.empty() ? nullptr : Describe(Verdict::Missing),
-                       ERROR_FILE_NOT_FOUND, report);
-    auto parent = vcl::HeldFolder::Open(vcl::Widen(programs));
-    if (!parent) GroupNotOpened(nullptr, ERROR_PATH_NOT_FOUND, report);
-    if (IsRootFolder(parent)) GroupNotOpened(Describe(Verdict::Root), ERROR_FILE_NOT_FOUND, report);
-    // Only a real folder directly in the Programs folder is the group: a link or junction of
-    // that name may lead anywhere.
-    auto group = parent.Child(kGroupFolder);
-    if (!group)
-        GroupNotOpened(HoldsEntry(parent, kGroupFolder) ? "kein echter Ordner im Programs-Ordner"
-                                                        : nullptr,
-                       group.Error(), report);
-    Verdict verdict = ProtectedFolders::OfThisSystem().Judge(group);
-    report.Judged(verdict, group);
-    if (verdict != Verdict::Usable) throw vcl::EInOutError(ERROR_FILE_NOT_FOUND);
-    return group;
-}
-
-void DeleteProgramFolder(RunReport& report) {
+void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard) {
     std::string path;
     try {
         path = ReadProgramPath(report);
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Pfad", error, "Registry Fehler! 092", report);
     }
-    report.BeginFolder("Programmordner", path);
+    report.BeginFolder("Programmordner", vcl::Widen(path));
     // A folder that could be the wrong one counts as none: nothing is deleted, 095 follows.
-    auto folder = OpenProgramFolder(path, report);
+    auto folder = OpenProgramFolder(path, guard, report);
     if (folder)
         DeleteListedEntriesQuietly(folder, report);
     else
@@ -189,20 +170,32 @@ void DeleteProgramFolder(RunReport& report) {
         report.Message("Verzeichnis konnte nicht gelöscht werden! 095");
 }
 
-void DeleteProgramGroup(RunReport& report) {
+void DeleteProgramGroup(RunReport& report, const ProtectedFolders& guard) {
     std::string programs;
     try {
         programs = ReadProgramsPath(report);
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Programs", error, "Registry Fehler! 093", report);
     }
-    report.BeginFolder("Gruppe", programs);
+    std::wstring ownPrograms = vcl::Widen(programs);
+    int removedElsewhere = RemoveGroupsFromOtherStartMenus(ownPrograms, guard, report);
+    report.BeginFolder("Gruppe", ownPrograms);
     vcl::HeldFolder group;
     try {
-        group = OpenProgramGroup(programs, report);
+        group = OpenOwnGroup(ownPrograms, guard, report);
     } catch (const vcl::EInOutError&) {
         LeaveListedFolder();
         throw;
+    }
+    if (!group) {
+        LeaveListedFolder();
+        report.FolderKept(group.Error());
+        // Another administrator, or the system account, has no group of his own: the one that
+        // the user who installed the product had is gone, and that was the removal.
+        if (removedElsewhere == 0) throw vcl::EInOutError(group.Error());
+        report.Event("Gruppe: im eigenen Startmenü keine, in anderen entfernt");
+        UninstallF->PB1->StepIt();
+        return;
     }
     DeleteListedEntriesQuietly(group, report);
     LeaveListedFolder();
@@ -216,12 +209,12 @@ void DeleteProgramGroup(RunReport& report) {
 
 void DeleteProgramFolder() {
     RunReport report;
-    DeleteProgramFolder(report);
+    DeleteProgramFolder(report, ProtectedFolders::OfThisSystem());
 }
 
 void DeleteProgramGroup() {
     RunReport report;
-    DeleteProgramGroup(report);
+    DeleteProgramGroup(report, ProtectedFolders::OfThisSystem());
 }
 
 void FinishProgress() {
@@ -229,8 +222,11 @@ void FinishProgress() {
 }
 
 void RemoveProduct(RunReport& report) {
-    DeleteProgramFolder(report);
-    DeleteProgramGroup(report);
+    // The system's folders are found once: each costs an open of itself and of every folder on
+    // its way up.
+    ProtectedFolders guard = ProtectedFolders::OfThisSystem();
+    DeleteProgramFolder(report, guard);
+    DeleteProgramGroup(report, guard);
     FinishProgress();
     report.Message("Torvel 98 wurde erfolgreich deinstalliert!");
 }

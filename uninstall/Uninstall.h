@@ -38,19 +38,18 @@ extern TUninstallF* UninstallF;
 
 // The steps of the removal run, in the order "JA" calls them. They reach the file list and the
 // progress bar through UninstallF, and tell the report what they did; without one, they show
-// their messages as the window run does.
-void DeleteProgramFolder(RunReport& report);
-void DeleteProgramGroup(RunReport& report);
+// their messages as the window run does. The guard that judges their folders is found once
+// per run; without one, each finds its own.
+void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard);
+void DeleteProgramGroup(RunReport& report, const ProtectedFolders& guard);
 void DeleteProgramFolder();
 void DeleteProgramGroup();
 void FinishProgress();
 
-// The folders the passes work in, held open once the guard has judged them. The program folder
-// is not open when the value is no usable folder; the group's absence, or a group that is no
-// real folder directly in the Programs folder, raises EInOutError as its removal would.
-// The guard's decision goes to the report.
-vcl::HeldFolder OpenProgramFolder(const std::string& path, RunReport& report);
-vcl::HeldFolder OpenProgramGroup(const std::string& programs, RunReport& report);
+// The program folder, held open once the guard has judged it; not open when the value is no
+// usable folder. The guard's decision goes to the report.
+vcl::HeldFolder OpenProgramFolder(const std::string& path, const ProtectedFolders& guard,
+                                  RunReport& report);
 // The listing and deletion step of both passes: each listed entry is deleted through the folder
 // held open, one step of the bar each; a folder that cannot be listed passes silently.
 void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report);

@@ -29,6 +29,8 @@ public:
     // Opens an existing folder; a link on the way, or the folder itself being one, is followed.
     // On failure the folder is not open and Error() tells why.
     static HeldFolder Open(const std::wstring& path);
+    // A folder that was not opened, for the reason given.
+    static HeldFolder NotOpened(DWORD error) { return HeldFolder(UniqueFile(), error); }
 
     explicit operator bool() const { return bool(handle_); }
     DWORD Error() const { return error_; }

@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include "Paths.h"
+
 #include <cstring>
 #include <vector>
 
@@ -33,19 +35,23 @@ bool TRegistry::Open(const std::string& key, REGSAM access, bool canCreate) {
 }
 
 std::string TRegistry::ReadString(const std::string& name) {
+    return Narrow(ReadWideString(Widen(name)));
+}
+
+std::wstring TRegistry::ReadWideString(const std::wstring& name) {
     if (!key_) return {};
     DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
+    if (RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
             ERROR_SUCCESS ||
         size == 0)
         return {};
-    std::vector<char> data;
+    std::vector<wchar_t> data;
     LONG result;
     // The value may grow between the two queries; then the size asked for again is used.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        data.assign(size_t(size) + 1, '\0');
+        data.assign(size / sizeof(wchar_t) + 2, L'\0');
         DWORD got = size;
-        result = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type,
+        result = RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type,
                                   reinterpret_cast<BYTE*>(data.data()), &got);
         if (result == ERROR_MORE_DATA) {
             size = got;
@@ -55,11 +61,12 @@ std::string TRegistry::ReadString(const std::string& name) {
         break;
     }
     if (result != ERROR_SUCCESS)
-        throw ERegistryException(Format("Konnte Daten für '%s' nicht holen", name.c_str()));
+        throw ERegistryException(Format("Konnte Daten für '%s' nicht holen", Narrow(name).c_str()));
     if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw ERegistryException(Format("Ungültiger Datentyp für '%s'", name.c_str()));
-    // Stored strings need not end in a NUL: never read past what was returned.
-    return std::string(data.data(), strnlen(data.data(), size));
+        throw ERegistryException(Format("Ungültiger Datentyp für '%s'", Narrow(name).c_str()));
+    // Stored strings need not end in a NUL (nor have an even size): never read past what was
+    // returned.
+    return std::wstring(data.data(), wcsnlen(data.data(), size / sizeof(wchar_t)));
 }
 
 } // namespace vcl

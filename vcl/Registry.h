@@ -27,6 +27,8 @@ public:
     // value is missing or empty or no key is open. Raises ERegistryException for another type
     // or when the data cannot be fetched.
     std::string ReadString(const std::string& name);
+    // The same in wide characters, as stored: no character is lost to the code page.
+    std::wstring ReadWideString(const std::wstring& name);
     // The text of a REG_SZ or REG_EXPAND_SZ value in wide characters, the environment's variables
     // put in; empty when the value is missing, of another type or no key is open.
     std::wstring ReadExpandedString(const std::wstring& name);

@@ -1,0 +1,209 @@
+// The product's group in every start menu, removed through the real program by an account that
+// is not the one who installed it (the system account of a deployment tool, another
+// administrator). The prefix's own account plays that account; the user who installed the
+// product is a profile entered in the profile list, whose hive is not loaded. Runs only in a
+// copy of the prefix made for it (tools/run-isolated): the all-users start menu is the system's.
+#include "e2e/Driver.h"
+#include "support/Fixture.h"
+#include "vcl/Handles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace driver;
+
+namespace {
+
+constexpr DWORD kSuccess = 0, kFailure = 1603;
+constexpr const char* kAnnasSid = "S-1-5-21-1000-2000-3000-1001";
+constexpr const char* kProfileList = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+const std::string kSuccessMessage = "Torvel 98 wurde erfolgreich deinstalliert!";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// Anna, who installed the product, as Windows lists a user who is not logged on.
+std::string EnterAnnasProfile() {
+    std::string folder = fixture::KnownFolder(FOLDERID_UserProfiles) + "\\Anna";
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              (std::string(kProfileList) + "\\" + kAnnasSid).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    vcl::UniqueKey owned(key);
+    RegSetValueExA(key, "ProfileImagePath", 0, REG_EXPAND_SZ,
+                   reinterpret_cast<const BYTE*>(folder.c_str()), DWORD(folder.size() + 1));
+    return folder;
+}
+
+enum class Run { Silent, Window };
+
+struct Scenario {
+    const char* name;
+    bool ownGroup, annasGroup, allUsersGroup;
+    // Anna's "Torvel 98" is a link to a private folder of hers.
+    bool annasGroupIsALink;
+    Run run;
+    // Silent: the exit code. Window: the one dialog's text.
+    DWORD exitCode;
+    std::string dialog;
+    // Log lines that must be there (silent runs).
+    std::vector<std::string> logLines;
+};
+
+void PrintTo(const Scenario& s, std::ostream* os) {
+    *os << s.name;
+}
+
+class EveryStartMenu : public ::testing::TestWithParam<Scenario> {
+protected:
+    void SetUp() override {
+        root = fixture::FreshFolder(std::string("StartMenus-") + GetParam().name);
+        program = root + "\\Torvel 98";
+        programs = root + "\\Programs";
+        ownGroup = programs + "\\Torvel 98";
+        anna = EnterAnnasProfile();
+        annasPrograms = anna + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+        annasGroup = annasPrograms + "\\Torvel 98";
+        allUsersGroup = fixture::KnownFolder(FOLDERID_CommonPrograms) + "\\Torvel 98";
+        annasPrivate = anna + "\\Documents\\Privat";
+        ASSERT_FALSE(fixture::Exists(allUsersGroup)) << "left by another test";
+
+        fixture::MakeFolder(programs);
+        MakeFolderWithFiles(program, {"Torvel98.exe", "Liesmich.txt"});
+        if (GetParam().ownGroup) MakeFolderWithFiles(ownGroup, {"Torvel 98.lnk"});
+        if (GetParam().allUsersGroup)
+            MakeFolderWithFiles(allUsersGroup, {"Torvel 98.lnk", "Liesmich.lnk"});
+        SHCreateDirectoryExA(nullptr, annasPrograms.c_str(), nullptr);
+        if (GetParam().annasGroup) MakeFolderWithFiles(annasGroup, {"Torvel 98.lnk"});
+        if (GetParam().annasGroupIsALink) {
+            MakeFolderWithFiles(annasPrivate, {"Brief.lnk"});
+            fixture::MakeSymbolicLink(annasPrivate, annasGroup);
+        }
+        fixture::Registry::SetProgramPath(program);
+        fixture::Registry::SetPrograms(programs);
+    }
+    void TearDown() override {
+        fixture::RemoveTree(anna);
+        fixture::RemoveTree(allUsersGroup);
+        fixture::RemoveTree(root);
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + kAnnasSid).c_str(),
+                        KEY_WOW64_64KEY, 0);
+    }
+
+    static void MakeFolderWithFiles(const std::string& folder,
+                                    std::initializer_list<const char*> files) {
+        SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+        for (const char* name : files)
+            fixture::MakeFile(folder + "\\" + name);
+    }
+
+    // The window run: "JA", then the one dialog it shows, answered; its text, and whether the
+    // program then ended.
+    std::string RunWithTheWindow(bool& ended) {
+        Program p;
+        HWND form = p.Form();
+        if (!form) return "no window";
+        Click(form, kJa.x, kJa.y);
+        HWND dialog = nullptr;
+        std::optional<fixture::DialogSeen> seen;
+        WaitFor([&] {
+            return (seen = fixture::FindDialog(GetProcessId(p.Process()), &dialog)).has_value();
+        });
+        if (!seen) return "no dialog";
+        EXPECT_TRUE(fixture::PressOk(dialog)) << seen->text;
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << seen->text;
+        ended = !InputHandled(p, form);
+        return seen->text;
+    }
+
+    fixture::Registry registry;
+    std::string root, program, programs, ownGroup;
+    std::string anna, annasPrograms, annasGroup, annasPrivate, allUsersGroup;
+};
+
+TEST_P(EveryStartMenu, RemovesTheGroupWhereverItIsAndTellsTheTruth) {
+    const Scenario& s = GetParam();
+    if (s.run == Run::Silent) {
+        std::string log = root + "\\Protokoll.log";
+        WatchedRun run("/S \"/LOG=" + log + "\"");
+        EXPECT_EQ(run.Wait(), s.exitCode);
+        std::string written = ReadFile(log);
+        for (const std::string& line : s.logLines)
+            EXPECT_NE(written.find(line), std::string::npos) << line << "\nin:\n" << written;
+    } else {
+        bool ended = false;
+        EXPECT_EQ(RunWithTheWindow(ended), s.dialog);
+        EXPECT_EQ(ended, s.dialog == kSuccessMessage) << "the program ends after success only";
+    }
+    EXPECT_FALSE(fixture::Exists(program));
+    EXPECT_FALSE(fixture::Exists(ownGroup));
+    EXPECT_FALSE(fixture::Exists(allUsersGroup));
+    if (s.annasGroupIsALink) {
+        EXPECT_TRUE(fixture::Exists(annasPrivate + "\\Brief.lnk")) << "her folder was emptied";
+    } else {
+        EXPECT_FALSE(fixture::Exists(annasGroup));
+    }
+}
+
+const std::string kAnnasLog = std::string("Gruppe (Profil ") + kAnnasSid + ")";
+
+INSTANTIATE_TEST_SUITE_P(
+    Isolated, EveryStartMenu,
+    ::testing::Values(Scenario{"ThreeStartMenusSilently",
+                               true,
+                               true,
+                               true,
+                               false,
+                               Run::Silent,
+                               kSuccess,
+                               "",
+                               {"Gruppe (alle Benutzer) entfernt", kAnnasLog + " entfernt",
+                                "Gruppe entfernt", "Exitcode 0"}},
+                      Scenario{"OnlyOtherStartMenusSilently",
+                               false,
+                               true,
+                               true,
+                               false,
+                               Run::Silent,
+                               kSuccess,
+                               "",
+                               {"Gruppe (alle Benutzer) entfernt", kAnnasLog + " entfernt",
+                                "Gruppe nicht vorhanden", "Exitcode 0"}},
+                      Scenario{"OnlyOtherStartMenusWithTheWindow",
+                               false,
+                               true,
+                               true,
+                               false,
+                               Run::Window,
+                               0,
+                               kSuccessMessage,
+                               {}},
+                      Scenario{"AnotherUsersGroupIsALink",
+                               true,
+                               false,
+                               true,
+                               true,
+                               Run::Silent,
+                               kFailure,
+                               "",
+                               {kAnnasLog + " abgelehnt: kein echter Ordner im Programs-Ordner",
+                                "Exitcode 1603"}},
+                      Scenario{"NoGroupAnywhere",
+                               false,
+                               false,
+                               false,
+                               false,
+                               Run::Window,
+                               0,
+                               "Datei nicht gefunden.",
+                               {}}),
+    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,33 @@
+// The users' profiles that the system lists, and where a profile keeps its shell folders. The
+// uninstaller often runs as another account than the one that installed the product (the system
+// account of a deployment tool, an administrator who was asked for his password): the product's
+// traces and the folders to protect lie in every profile, not only in the running account's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Profile {
+    std::wstring sid;
+    // Its folder as the profile list names it, the variables put in; empty when none is named.
+    std::wstring folder;
+};
+
+// Every profile of the system's profile list.
+std::vector<Profile> ListedProfiles();
+
+// The folders the profile list names besides the profiles: ProfilesDirectory, ProgramData,
+// Public and Default.
+std::vector<std::wstring> ProfileListFolders();
+
+// Where the profile keeps a shell folder (a value name of "User Shell Folders", such as
+// "Programs"): while the profile's registry hive is loaded, its own value, the profile's folder
+// put in for %USERPROFILE%; otherwise, or without such a value, the default place below the
+// profile's folder. Hives that are not loaded stay so. Empty when the profile names no folder.
+std::wstring ProfileShellFolder(const Profile& profile, const wchar_t* name,
+                                const wchar_t* defaultPlace);
+
+// A shell folder of all users (a value name of the machine's "User Shell Folders", such as
+// "Common Programs"), or of its older "Shell Folders" where the first has none; empty when
+// neither names one.
+std::wstring AllUsersShellFolder(const wchar_t* name);

@@ -1,0 +1,38 @@
+// The product's group "Torvel 98" in the start menus. The running account is rarely the one
+// whose start menu holds it: a deployment tool runs the removal as the system account, a user
+// without rights is asked for an administrator's password, and many installers put the group
+// into the all-users start menu. So the group is looked for in every start menu of the machine.
+#pragma once
+
+#include "FolderGuard.h"
+#include "RunReport.h"
+
+#include <string>
+
+// The Programs folder that a value names, held open; not open when the value is no full path
+// (a relative one would mean whatever folder happens to be current) or the folder cannot be
+// opened, and then Error() tells why (ERROR_PATH_NOT_FOUND for a missing folder).
+vcl::HeldFolder OpenProgramsFolder(const std::wstring& path);
+
+struct GroupSearch {
+    enum Outcome { Found, NoGroup, Refused };
+    Outcome outcome = NoGroup;
+    // Open when found.
+    vcl::HeldFolder group;
+    // Why it was not found: the system's error code.
+    unsigned long error = 0;
+};
+
+// The group directly in the Programs folder, opened as a real folder there (a link or junction
+// of that name is refused, never followed) and judged by the guard. The report hears the
+// guard's decision and every refusal.
+GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& guard,
+                      RunReport& report);
+
+// Removes the group from the all-users start menu and from the start menu of every profile that
+// the system lists, each held, judged, emptied through its handle and removed as the running
+// account's group is, without a step of the bar; the running account's own Programs folder is
+// left to its own pass. Each start menu is a pass of the report that no run needs. How many
+// groups were removed.
+int RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms, const ProtectedFolders& guard,
+                                    RunReport& report);

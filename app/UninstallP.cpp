@@ -31,7 +31,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         if (!options.unattended) ShowHelp();
         return kExitSuccess;
     }
-    if (options.unattended) return RunUnattended(log);
+    if (options.unattended) return RunUnattended(options, log);
     UninstallF->LogTo(log);
     vcl::Application().Run();
     log.Write("Exitcode 0");

@@ -69,8 +69,8 @@ void RunReport::Judged(Verdict verdict, const vcl::HeldFolder& held) {
     if (verdict != Verdict::Usable) FolderRefused(Describe(verdict));
 }
 
-void RunReport::Entry(const std::string& listed, const std::wstring& name, bool deleted,
-                      unsigned long error) {
+void RunReport::Entry(const vcl::HeldFolder& held, const std::string& listed,
+                      const std::wstring& name, bool deleted, unsigned long error) {
     Folder* folder = Current();
     if (!folder) return;
     ++folder->listed;
@@ -83,7 +83,7 @@ void RunReport::Entry(const std::string& listed, const std::wstring& name, bool 
         Log(folder->name + ": Unterordner bleibt: " + listed);
     } else {
         ++folder->failed;
-        if (InUse(error))
+        if (InUse(error) || (error == ERROR_ACCESS_DENIED && runningFiles_.Holds(held, name)))
             folder->inUse.push_back(name);
         else
             folder->othersRemain = true;

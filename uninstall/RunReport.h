@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FolderGuard.h"
+#include "ProgramsInUse.h"
 
 #include "vcl/LogFile.h"
 
@@ -56,10 +57,11 @@ public:
     void BeginFolder(const std::string& name, const std::wstring& path, bool required = true);
     // The guard's decision on the folder held open: anything but usable refuses it.
     void Judged(Verdict verdict, const vcl::HeldFolder& folder);
-    // One listed entry, as the list shows it ("[name]" for a folder) and by its own name:
-    // deleted, or the system's error code why not.
-    void Entry(const std::string& listed, const std::wstring& name, bool deleted,
-               unsigned long error);
+    // One listed entry of the folder, as the list shows it ("[name]" for a folder) and by its
+    // own name: deleted, or the system's error code why not. A file in use stays for the next
+    // restart; "access denied" means in use too when the file is a running program's.
+    void Entry(const vcl::HeldFolder& folder, const std::string& listed, const std::wstring& name,
+               bool deleted, unsigned long error);
     // The listing stopped at the entry limit: more entries than were looked at may remain.
     void EntryLimitReached();
     void FolderRefused(const std::string& reason);
@@ -96,4 +98,5 @@ private:
     vcl::TLogFile* log_ = nullptr;
     std::vector<Folder> folders_;
     bool stepFailed_ = false;
+    RunningProgramFiles runningFiles_;
 };

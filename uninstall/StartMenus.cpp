@@ -1,6 +1,7 @@
 #include "StartMenus.h"
 
 #include "Profiles.h"
+#include "ProgramsInUse.h"
 
 #include "vcl/Paths.h"
 
@@ -45,11 +46,12 @@ void DeleteEntries(const vcl::HeldFolder& group, RunReport& report) {
     for (const vcl::FolderEntry& entry : group.List()) {
         if (IsDot(entry.name)) continue;
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            report.Entry("[" + vcl::Narrow(entry.name) + "]", entry.name, false, 0);
+            report.Entry(group, "[" + vcl::Narrow(entry.name) + "]", entry.name, false, 0);
             continue;
         }
         bool deleted = group.DeleteFile(entry.name);
-        report.Entry(vcl::Narrow(entry.name), entry.name, deleted, deleted ? 0 : GetLastError());
+        report.Entry(group, vcl::Narrow(entry.name), entry.name, deleted,
+                     deleted ? 0 : GetLastError());
     }
 }
 
@@ -138,4 +140,22 @@ int RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms, const Prote
     for (const StartMenu& menu : StartMenusOfTheMachine())
         if (RemoveGroupIn(menu, guard, seen, report)) ++removed;
     return removed;
+}
+
+std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownPrograms,
+                                                     const ProtectedFolders& guard) {
+    // Looking is no event of the run: the passes report what they find.
+    RunReport quiet;
+    std::vector<std::wstring> files;
+    std::vector<StartMenu> menus = StartMenusOfTheMachine();
+    menus.push_back({"Gruppe", ownPrograms});
+    for (const StartMenu& menu : menus) {
+        vcl::HeldFolder programs = OpenProgramsFolder(menu.programs);
+        if (!programs) continue;
+        GroupSearch search = FindGroup(programs, guard, quiet);
+        if (search.outcome != GroupSearch::Found) continue;
+        for (std::wstring& file : FilePathsIn(search.group))
+            files.push_back(std::move(file));
+    }
+    return files;
 }

@@ -36,3 +36,8 @@ GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& g
 // groups were removed.
 int RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms, const ProtectedFolders& guard,
                                     RunReport& report);
+
+// The files of the group in every start menu, the running account's (ownPrograms) included, as
+// full paths: the Restart Manager is asked which programs keep them.
+std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownPrograms,
+                                                     const ProtectedFolders& guard);

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr const wchar_t* kDefaultLogName = L"Torvel98-Deinstallation.log";
+// How long the programs asked to close have in all: a deployment tool waits for the run.
+constexpr DWORD kWaitForProgramsToClose = 15000;
 
 bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
     return argument.size() > 1 && (argument[0] == L'/' || argument[0] == L'-') &&
@@ -43,6 +45,18 @@ bool RunsElevated() {
            elevation.TokenIsElevated;
 }
 
+// As Windows Installer does in a quiet run: whatever still keeps files of the product afterwards
+// is marked for the next restart.
+void CloseProgramsOfTheProduct(const RunOptions& options, const ProtectedFolders& guard,
+                               RunReport& report) {
+    ProgramsInUse programs = FindProgramsOfTheProduct(guard, report);
+    if (programs.Empty()) return;
+    if (options.closeApplications)
+        programs.Close(kWaitForProgramsToClose, false, report);
+    else
+        report.Event("Programme bleiben geöffnet (/NOCLOSEAPPLICATIONS)");
+}
+
 } // namespace
 
 RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments) {
@@ -59,6 +73,8 @@ RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments) {
             options.logPath = file;
         } else if (IsSwitch(argument, L"?")) {
             options.help = true;
+        } else if (IsSwitch(argument, L"NOCLOSEAPPLICATIONS")) {
+            options.closeApplications = false;
         }
     }
     return options;
@@ -81,6 +97,9 @@ void ShowHelp() {
         "Deinstallation von Torvel 98\n\n"
         "/S, /SILENT, /VERYSILENT, /quiet\n"
         "\tentfernt Torvel 98 sofort, ohne Fenster und ohne Rückfrage.\n"
+        "/NOCLOSEAPPLICATIONS\n"
+        "\tlässt Programme offen, die Dateien von Torvel 98 verwenden;\n"
+        "\tsie werden beim nächsten Neustart entfernt.\n"
         "/LOG, /LOG=Datei\n"
         "\tschreibt ein Protokoll (UTF-8, angehängt), ohne Datei nach\n"
         "\t%TEMP%\\Torvel98-Deinstallation.log.\n"
@@ -93,15 +112,17 @@ void ShowHelp() {
     MessageBoxA(nullptr, kHelp, vcl::Application().Title().c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-int RunUnattended(vcl::TLogFile& log) {
+int RunUnattended(const RunOptions& options, vcl::TLogFile& log) {
     vcl::TMachineMutex mutex(kRemovalMutexName);
     int code = kExitAnotherRun;
     if (!mutex.Exists())
         log.Write(vcl::Format("Sperre nicht verfügbar (Fehler %lu)", mutex.OpenError()));
     if (!mutex.Exists() || mutex.Take(0)) {
         RunReport report(RunReport::Mode::Unattended, log);
+        ProtectedFolders guard = ProtectedFolders::OfThisSystem();
+        CloseProgramsOfTheProduct(options, guard, report);
         try {
-            RemoveProduct(report);
+            RemoveProduct(report, guard);
         } catch (const std::exception& error) {
             report.BrokenOff(error.what());
         }

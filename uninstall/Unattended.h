@@ -15,6 +15,8 @@ struct RunOptions {
     std::wstring logPath;
     // /?: show the switches and the exit codes.
     bool help = false;
+    // /NOCLOSEAPPLICATIONS: programs that keep files of the product stay open.
+    bool closeApplications = true;
 };
 
 // The switches among the arguments, case-insensitive, each with "/" or "-"; arguments that are
@@ -31,5 +33,6 @@ void LogStart(vcl::TLogFile& log, const wchar_t* commandLine);
 void ShowHelp();
 
 // The removal that "JA" starts, run at once with the window never shown, as long as no other run
-// on the machine is removing. Shows nothing; returns the exit code, which is logged last.
-int RunUnattended(vcl::TLogFile& log);
+// on the machine is removing. Programs that keep files of the product are asked to close first,
+// unless the options say otherwise. Shows nothing; returns the exit code, which is logged last.
+int RunUnattended(const RunOptions& options, vcl::TLogFile& log);

@@ -4,6 +4,7 @@
 #include "SelfRemoval.h"
 #include "StartMenus.h"
 
+#include "vcl/Dialogs.h"
 #include "vcl/MachineMutex.h"
 #include "vcl/Paths.h"
 #include "vcl/Registry.h"
@@ -71,7 +72,7 @@ void DeleteListedEntries(const vcl::HeldFolder& folder, RunReport& report) {
         std::string listed = UninstallF->FileListBox1->Items(i);
         const std::wstring& name = UninstallF->FileListBox1->FileName(i);
         bool deleted = folder.DeleteFile(name);
-        report.Entry(listed, name, deleted, deleted ? 0 : GetLastError());
+        report.Entry(folder, listed, name, deleted, deleted ? 0 : GetLastError());
         UninstallF->PB1->StepBy(1);
     }
     report.EntryLimitReached();
@@ -127,7 +128,33 @@ vcl::HeldFolder OpenOwnGroup(const std::wstring& programs, const ProtectedFolder
     return std::move(search.group);
 }
 
+// How long the window run waits for the programs it asked to close before it asks the user again.
+constexpr DWORD kWaitForProgramsToClose = 15000;
+
+constexpr const char* kProgramsStillOpen =
+    "Folgende Programme verwenden noch Dateien von Torvel 98:\n\n%s\n"
+    "Schließen: Die Programme werden gebeten, sich zu beenden; danach wird deinstalliert.\n"
+    "Wiederholen: Erneut prüfen, nachdem Sie die Programme selbst beendet haben.\n"
+    "Abbrechen: Es wird nichts gelöscht.";
+
 } // namespace
+
+// Until no program keeps files of the product, the user is told which do and chooses: close
+// them, look again, or remove nothing. Whether the removal may go on.
+bool ProgramsOfTheProductClosed(const ProtectedFolders& guard, RunReport& report) {
+    for (;;) {
+        ProgramsInUse programs = FindProgramsOfTheProduct(guard, report);
+        if (programs.Empty()) return true;
+        int answer = vcl::MessageDlg(
+            vcl::Format(kProgramsStillOpen, programs.Names().c_str()),
+            {{"Schließen", IDCLOSE}, {"Wiederholen", IDRETRY}, {"Abbrechen", IDCANCEL}}, IDCANCEL);
+        report.Event(answer == IDCLOSE   ? "Antwort: Schließen"
+                     : answer == IDRETRY ? "Antwort: Wiederholen"
+                                         : "Antwort: Abbrechen, nichts gelöscht");
+        if (answer == IDCANCEL) return false;
+        if (answer == IDCLOSE && programs.Close(kWaitForProgramsToClose, true, report)) return true;
+    }
+}
 
 void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report) {
     try {
@@ -221,10 +248,26 @@ void FinishProgress() {
     UninstallF->PB1->StepIt();
 }
 
-void RemoveProduct(RunReport& report) {
-    // The system's folders are found once: each costs an open of itself and of every folder on
-    // its way up.
-    ProtectedFolders guard = ProtectedFolders::OfThisSystem();
+ProgramsInUse FindProgramsOfTheProduct(const ProtectedFolders& guard, RunReport& report) {
+    // Reading the values and judging the folders again is no event of the run.
+    RunReport quiet;
+    std::string path, programs;
+    try {
+        path = ReadProgramPath(quiet);
+    } catch (const std::exception&) {
+    }
+    try {
+        programs = ReadProgramsPath(quiet);
+    } catch (const std::exception&) {
+    }
+    vcl::HeldFolder folder = OpenProgramFolder(path, guard, quiet);
+    std::vector<std::wstring> files = FilePathsIn(folder);
+    for (std::wstring& file : GroupFilesOfEveryStartMenu(vcl::Widen(programs), guard))
+        files.push_back(std::move(file));
+    return ProgramsInUse::Find(folder, files, report);
+}
+
+void RemoveProduct(RunReport& report, const ProtectedFolders& guard) {
     DeleteProgramFolder(report, guard);
     DeleteProgramGroup(report, guard);
     FinishProgress();
@@ -253,20 +296,24 @@ void TUninstallF::BNeinClick(vcl::TObject&) {
 }
 
 void TUninstallF::BJAClick(vcl::TObject&) {
+    vcl::TLogFile none;
+    RunReport report(RunReport::Mode::Window, log_ ? *log_ : none);
+    // The system's folders are found once a run: each costs an open of itself and of every
+    // folder on its way up.
+    ProtectedFolders guard = ProtectedFolders::OfThisSystem();
+    if (!ProgramsOfTheProductClosed(guard, report)) return;
     Label1->SetVisible(false);
     Label2->SetVisible(false);
     PB1->SetVisible(true);
     Repaint();
     {
-        vcl::TLogFile none;
-        RunReport report(RunReport::Mode::Window, log_ ? *log_ : none);
         // An unattended run that is removing now ends within seconds: this one waits for it,
         // but not for ever, since any process could make the mutex and keep it; the removal
         // is safe beside another one, each deletion being judged through its own folder.
         vcl::TMachineMutex oneRemovalAtATime(kRemovalMutexName);
         oneRemovalAtATime.Take(kWaitForAnotherRun);
         try {
-            RemoveProduct(report);
+            RemoveProduct(report, guard);
         } catch (const std::exception& error) {
             report.BrokenOff(error.what());
             throw;

@@ -53,6 +53,13 @@ vcl::HeldFolder OpenProgramFolder(const std::string& path, const ProtectedFolder
 // The listing and deletion step of both passes: each listed entry is deleted through the folder
 // held open, one step of the bar each; a folder that cannot be listed passes silently.
 void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report);
+// The programs that keep files of the product: of the program folder that the guard allows and
+// of the group in every start menu. Nothing is deleted and no message shown.
+ProgramsInUse FindProgramsOfTheProduct(const ProtectedFolders& guard, RunReport& report);
+// The window run's question before anything is deleted: while programs keep files of the
+// product, a dialog names them and offers to close them (then waits a bounded time), to look
+// again, or to cancel. Whether the removal may go on.
+bool ProgramsOfTheProductClosed(const ProtectedFolders& guard, RunReport& report);
 // The removal behind "JA" without the window's part: the steps and the success message. Raises
 // what the group pass raises.
-void RemoveProduct(RunReport& report);
+void RemoveProduct(RunReport& report, const ProtectedFolders& guard);

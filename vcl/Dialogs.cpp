@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "Dpi.h"
 
+#include <algorithm>
+
 namespace vcl {
 
 namespace {
@@ -11,16 +13,25 @@ constexpr const char* kDialogClass = "TMessageForm";
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | DS_MODALFRAME;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 
+// What a dialog's window procedure needs of the call that shows it.
+struct ModalState {
+    int defaultId;
+    int cancelResult;
+    bool closed = false;
+    int result = 0;
+};
+
 // A click sent from another thread or process (screen readers, automation tools) is handled
 // inside GetMessage, which then waits on for a posted message: the posted one lets the modal
 // loop see the flag at once.
-void EndModal(HWND wnd, bool& closed) {
-    closed = true;
+void EndModal(HWND wnd, ModalState& state, int result) {
+    state.closed = true;
+    state.result = result;
     PostMessageA(wnd, WM_NULL, 0, 0);
 }
 
 LRESULT CALLBACK DialogProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* closed = reinterpret_cast<bool*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    auto* state = reinterpret_cast<ModalState*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
     switch (message) {
     case WM_NCCREATE:
         SetWindowLongPtrA(
@@ -28,12 +39,16 @@ LRESULT CALLBACK DialogProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam
             reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
         break;
     case DM_GETDEFID:
-        return MAKELRESULT(IDOK, DC_HASDEFID);
+        return MAKELRESULT(state->defaultId, DC_HASDEFID);
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndModal(wnd, *closed);
+        // Esc arrives as IDCANCEL whether or not a button carries that id.
+        if (LOWORD(wParam) == IDCANCEL)
+            EndModal(wnd, *state, state->cancelResult);
+        else if (HIWORD(wParam) == BN_CLICKED && GetDlgItem(wnd, LOWORD(wParam)))
+            EndModal(wnd, *state, LOWORD(wParam));
         return 0;
     case WM_CLOSE:
-        EndModal(wnd, *closed);
+        EndModal(wnd, *state, state->cancelResult);
         return 0;
     case WM_CTLCOLORSTATIC:
         SetBkColor(HDC(wParam), GetSysColor(COLOR_BTNFACE));
@@ -84,7 +99,9 @@ UniqueFont MessageFont(int dpi) {
     return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
 }
 
-MessageDialogLayout MeasureMessage(const std::string& text, HFONT font, int maxWidth) {
+MessageDialogLayout MeasureMessage(const std::string& text,
+                                   const std::vector<DialogButton>& buttons, HFONT font,
+                                   int maxWidth) {
     WindowDC screen(nullptr);
     SelectedObject selected(screen.get(), font);
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -93,7 +110,15 @@ MessageDialogLayout MeasureMessage(const std::string& text, HFONT font, int maxW
     RECT r{0, 0, maxWidth, 0};
     DrawTextA(screen.get(), text.c_str(), int(text.size()), &r,
               DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
-    return LayoutMessageDialog({r.right, r.bottom}, letters.cx / 52, letters.cy);
+    int widest = 0;
+    for (const DialogButton& button : buttons) {
+        SIZE caption{};
+        GetTextExtentPoint32A(screen.get(), button.caption.c_str(), int(button.caption.size()),
+                              &caption);
+        widest = std::max<int>(widest, caption.cx);
+    }
+    return LayoutMessageDialog({r.right, r.bottom}, letters.cx / 52, letters.cy,
+                               int(buttons.size()), widest);
 }
 
 HWND CreateChild(HWND dialog, const char* windowClass, const std::string& text, DWORD style,
@@ -122,49 +147,64 @@ void RunModalLoop(HWND dialog, const bool& closed) {
 
 } // namespace
 
-MessageDialogLayout LayoutMessageDialog(SIZE textSize, int averageWidth, int height) {
+MessageDialogLayout LayoutMessageDialog(SIZE textSize, int averageWidth, int height, int buttons,
+                                        int widestCaption) {
     int horzMargin = MulDiv(8, averageWidth, 4);
     int vertMargin = MulDiv(8, height, 8);
     int gap = MulDiv(10, height, 8);
-    int buttonWidth = MulDiv(50, averageWidth, 4);
+    int buttonWidth = std::max(MulDiv(50, averageWidth, 4), widestCaption + 2 * horzMargin);
     int buttonHeight = MulDiv(14, height, 8);
+    int spacing = MulDiv(4, averageWidth, 4);
+    int row = buttons * buttonWidth + (buttons - 1) * spacing;
     MessageDialogLayout layout;
-    layout.clientWidth = std::max<int>(textSize.cx, buttonWidth) + 2 * horzMargin;
+    layout.clientWidth = std::max<int>(textSize.cx, row) + 2 * horzMargin;
     layout.clientHeight = textSize.cy + buttonHeight + gap + 2 * vertMargin;
     layout.text = {horzMargin, vertMargin, horzMargin + textSize.cx, vertMargin + textSize.cy};
-    int buttonLeft = (layout.clientWidth - buttonWidth) / 2;
-    int buttonTop = layout.text.bottom + gap;
-    layout.button = {buttonLeft, buttonTop, buttonLeft + buttonWidth, buttonTop + buttonHeight};
+    int left = (layout.clientWidth - row) / 2;
+    int top = layout.text.bottom + gap;
+    for (int i = 0; i < buttons; ++i, left += buttonWidth + spacing)
+        layout.buttons.push_back({left, top, left + buttonWidth, top + buttonHeight});
     return layout;
 }
 
 void ShowMessage(const std::string& text) {
+    MessageDlg(text, {{"OK", IDOK}}, IDOK);
+}
+
+int MessageDlg(const std::string& text, const std::vector<DialogButton>& buttons,
+               int cancelResult) {
     RegisterDialogClass();
     HMONITOR monitor = DialogMonitor();
     const RECT screen = MonitorInfo(monitor).rcMonitor;
     const int screenWidth = screen.right - screen.left, screenHeight = screen.bottom - screen.top;
     const int dpi = MonitorDpi(monitor);
     UniqueFont font = MessageFont(dpi);
-    MessageDialogLayout layout = MeasureMessage(text, font.get(), screenWidth / 2);
+    MessageDialogLayout layout = MeasureMessage(text, buttons, font.get(), screenWidth / 2);
     SIZE size = WindowSizeForDpi(layout.clientWidth, layout.clientHeight, kDialogStyle,
                                  kDialogExStyle, dpi);
-    bool closed = false;
+    ModalState state{buttons.front().result, cancelResult};
     UniqueWindow dialog(CreateWindowExA(
         kDialogExStyle, kDialogClass, Application().Title().c_str(), kDialogStyle,
         screen.left + screenWidth / 2 - size.cx / 2, screen.top + screenHeight / 2 - size.cy / 2,
-        size.cx, size.cy, Application().Handle(), nullptr, GetModuleHandleA(nullptr), &closed));
+        size.cx, size.cy, Application().Handle(), nullptr, GetModuleHandleA(nullptr), &state));
     if (!dialog) throw Exception("Meldungsfenster nicht erzeugt");
     CreateChild(dialog.get(), "STATIC", text, SS_LEFT, layout.text, -1, font.get());
-    HWND ok = CreateChild(dialog.get(), "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP,
-                          layout.button, IDOK, font.get());
+    HWND first = nullptr;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        HWND button = CreateChild(dialog.get(), "BUTTON", buttons[i].caption,
+                                  (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP,
+                                  layout.buttons[i], buttons[i].result, font.get());
+        if (i == 0) first = button;
+    }
     {
         TaskWindowsDisabled disabled(dialog.get());
         ShowWindow(dialog.get(), SW_SHOW);
-        SetFocus(ok);
+        SetFocus(first);
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-        RunModalLoop(dialog.get(), closed);
+        RunModalLoop(dialog.get(), state.closed);
         ShowWindow(dialog.get(), SW_HIDE);
     }
+    return state.result;
 }
 
 } // namespace vcl

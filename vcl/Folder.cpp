@@ -121,6 +121,13 @@ FileIdentity HeldFolder::Identity() const {
     return handle_ ? IdentityOfHandle(handle_.get()) : FileIdentity{};
 }
 
+FileIdentity HeldFolder::EntryIdentity(std::wstring_view name) const {
+    DWORD error;
+    UniqueFile entry =
+        handle_ ? OpenInside(handle_.get(), name, FILE_READ_ATTRIBUTES, 0, error) : UniqueFile();
+    return entry ? IdentityOfHandle(entry.get()) : FileIdentity{};
+}
+
 std::wstring HeldFolder::FinalPath() const {
     return handle_ ? FinalPathOfHandle(handle_.get()) : std::wstring();
 }

@@ -41,6 +41,9 @@ public:
     HeldFolder Child(std::wstring_view name) const;
 
     FileIdentity Identity() const;
+    // The identity of the entry called name, opened through this folder's handle; empty when it
+    // cannot be opened.
+    FileIdentity EntryIdentity(std::wstring_view name) const;
     // The path the system gives the folder now, links resolved: "C:\A\B", "\\server\share\A".
     std::wstring FinalPath() const;
 

@@ -382,16 +382,29 @@ std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found) {
     return DialogSeen{cls, caption, text};
 }
 
-bool PressOk(HWND dialog) {
-    HWND ok = GetDlgItem(dialog, IDOK);
-    if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", nullptr);
+namespace {
+
+bool ClickedAndClosed(HWND dialog, HWND button) {
     DWORD_PTR result;
-    SendMessageTimeoutA(ok, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &result);
     for (int i = 0; i < 500; ++i) {
         if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return true;
         Sleep(10);
     }
     return false;
+}
+
+} // namespace
+
+bool PressOk(HWND dialog) {
+    HWND ok = GetDlgItem(dialog, IDOK);
+    if (!ok) ok = FindWindowExA(dialog, nullptr, "Button", nullptr);
+    return ClickedAndClosed(dialog, ok);
+}
+
+bool PressButton(HWND dialog, const std::string& caption) {
+    HWND button = FindWindowExA(dialog, nullptr, "Button", caption.c_str());
+    return button && ClickedAndClosed(dialog, button);
 }
 
 namespace {

@@ -98,6 +98,8 @@ std::optional<DialogSeen> FindDialog(DWORD processId, HWND* found = nullptr);
 // Presses the "OK" of a dialog as screen readers and automation tools do, with a click message
 // sent from outside its thread; whether the dialog then closed within a few seconds.
 [[nodiscard]] bool PressOk(HWND dialog);
+// The same for the dialog's button with that caption.
+[[nodiscard]] bool PressButton(HWND dialog, const std::string& caption);
 
 // Answers every dialog that this thread shows with "OK", once each, from the dialog's own
 // thread as it is activated, and keeps what they said. A dialog still open seconds after its

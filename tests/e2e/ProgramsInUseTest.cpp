@@ -1,0 +1,254 @@
+// Torvel 98 still open while it is removed: a stand-in for its program runs from the program
+// folder and holds its document, and the real uninstaller is driven from outside.
+#include "Driver.h"
+#include "support/Fixture.h"
+#include "vcl/Handles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace driver;
+
+namespace {
+
+constexpr DWORD kSuccess = 0, kRestartNeeded = 3010;
+const std::string kSuccessMessage = "Torvel 98 wurde erfolgreich deinstalliert!";
+const std::string kStandInTitle = "Beispiel.tv8 - Torvel 98";
+
+// The stand-in, built beside the test program.
+std::string StandInPath() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string own = path;
+    return own.substr(0, own.find_last_of('\\')) + "\\standin.exe";
+}
+
+// The stand-in started from a copy named like the product's program, with its document held
+// open, once its window shows.
+class StandIn {
+public:
+    StandIn(const std::string& exe, const std::string& document, bool ignoreClose,
+            const std::string& workingDirectory) {
+        std::string commandLine =
+            "\"" + exe + "\" \"" + document + "\"" + (ignoreClose ? " /ignore-close" : "");
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            workingDirectory.c_str(), &startup, &info)) {
+            ADD_FAILURE() << "stand-in not started: " << commandLine;
+            return;
+        }
+        CloseHandle(info.hThread);
+        process_.reset(info.hProcess);
+        EXPECT_TRUE(WaitFor([] { return FindWindowA(nullptr, kStandInTitle.c_str()) != nullptr; }))
+            << "the stand-in shows no window";
+    }
+    // A stand-in that the run left running is ended here, after the test has looked at it.
+    ~StandIn() {
+        if (Running()) TerminateProcess(process_.get(), 99);
+        if (process_) WaitForSingleObject(process_.get(), 5000);
+    }
+    bool Running() const {
+        return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+    }
+    // Its exit code once it has ended by itself: 0 when its window was closed.
+    std::optional<DWORD> ExitCode(int milliseconds = 10000) const {
+        if (!WaitFor([&] { return !Running(); }, milliseconds)) return std::nullopt;
+        DWORD code = 0;
+        GetExitCodeProcess(process_.get(), &code);
+        return code;
+    }
+    // The user closes it himself.
+    void CloseItsWindow() const {
+        PostMessageA(FindWindowA(nullptr, kStandInTitle.c_str()), WM_CLOSE, 0, 0);
+    }
+
+private:
+    vcl::UniqueKernelObject process_;
+};
+
+class StillOpen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        root = fixture::FreshFolder(name);
+        program = root + "\\Torvel 98";
+        programs = root + "\\Programs";
+        group = programs + "\\Torvel 98";
+        for (const auto& folder : {program, programs, group})
+            fixture::MakeFolder(folder);
+        ASSERT_TRUE(CopyFileA(StandInPath().c_str(), (program + "\\Torvel98.exe").c_str(), FALSE));
+        fixture::MakeFile(program + "\\Beispiel.tv8");
+        fixture::MakeFile(program + "\\Liesmich.txt");
+        fixture::MakeFile(group + "\\Torvel 98.lnk");
+        fixture::Registry::SetProgramPath(program);
+        fixture::Registry::SetPrograms(programs);
+    }
+    void TearDown() override { fixture::RemoveTree(root); }
+
+    std::unique_ptr<StandIn> StartProduct(bool ignoreClose = false) {
+        return std::make_unique<StandIn>(program + "\\Torvel98.exe", program + "\\Beispiel.tv8",
+                                         ignoreClose, root);
+    }
+
+    // The dialog that the window run shows next, read while it waits for its answer.
+    std::optional<fixture::DialogSeen> NextDialog(Program& p, HWND& dialog, int milliseconds) {
+        std::optional<fixture::DialogSeen> seen;
+        WaitFor(
+            [&] {
+                return (seen = fixture::FindDialog(GetProcessId(p.Process()), &dialog)).has_value();
+            },
+            milliseconds);
+        return seen;
+    }
+
+    // "JA", then the dialog about programs in use, which must name the stand-in while nothing is
+    // deleted yet.
+    HWND PressJaAndExpectTheQuestion(Program& p, HWND form, int milliseconds = 10000) {
+        Click(form, kJa.x, kJa.y);
+        return ExpectTheQuestion(p, milliseconds);
+    }
+    HWND ExpectTheQuestion(Program& p, int milliseconds = 10000) {
+        HWND dialog = nullptr;
+        auto seen = NextDialog(p, dialog, milliseconds);
+        EXPECT_TRUE(seen) << "no dialog";
+        if (!seen) return nullptr;
+        EXPECT_NE(seen->text.find(kStandInTitle), std::string::npos) << seen->text;
+        for (const char* button : {"Schließen", "Wiederholen", "Abbrechen"})
+            EXPECT_TRUE(FindWindowExA(dialog, nullptr, "Button", button)) << button;
+        EXPECT_EQ(fixture::Entries(program),
+                  (std::vector<std::string>{"Beispiel.tv8", "Liesmich.txt", "Torvel98.exe"}))
+            << "nothing deleted before the answer";
+        return dialog;
+    }
+
+    // After the removal: the success message answered and the program ended.
+    void ExpectSuccess(Program& p) {
+        HWND dialog = nullptr;
+        auto seen = NextDialog(p, dialog, 20000);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->text, kSuccessMessage);
+        EXPECT_TRUE(fixture::PressOk(dialog));
+        EXPECT_EQ(p.WaitForExit(), 0u);
+        EXPECT_FALSE(fixture::Exists(program));
+        EXPECT_FALSE(fixture::Exists(group));
+    }
+
+    fixture::Registry registry;
+    std::string root, program, programs, group;
+};
+
+TEST_F(StillOpen, CloseAsksTheProgramToEndThenRemoves) {
+    auto product = StartProduct();
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    HWND dialog = PressJaAndExpectTheQuestion(p, form);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(fixture::PressButton(dialog, "Schließen"));
+    EXPECT_EQ(product->ExitCode(), 0u) << "ended by its own close message";
+    ExpectSuccess(p);
+}
+
+TEST_F(StillOpen, CancelDeletesNothingAndRetryRemovesOnceTheUserClosedIt) {
+    auto product = StartProduct();
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    HWND dialog = PressJaAndExpectTheQuestion(p, form);
+    ASSERT_TRUE(fixture::PressButton(dialog, "Abbrechen"));
+    ASSERT_TRUE(InputHandled(p, form)) << "the window stays open";
+    ASSERT_TRUE(Restore(form));
+    EXPECT_TRUE(product->Running());
+    EXPECT_EQ(fixture::Entries(group), std::vector<std::string>{"Torvel 98.lnk"});
+
+    dialog = PressJaAndExpectTheQuestion(p, form);
+    product->CloseItsWindow();
+    ASSERT_TRUE(product->ExitCode());
+    ASSERT_TRUE(fixture::PressButton(dialog, "Wiederholen"));
+    ExpectSuccess(p);
+}
+
+// A program that does not end on being asked is never ended by force: the question comes back.
+TEST_F(StillOpen, AProgramThatStaysIsNotKilledAndTheQuestionComesBack) {
+    auto product = StartProduct(true);
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    HWND dialog = PressJaAndExpectTheQuestion(p, form);
+    ASSERT_TRUE(fixture::PressButton(dialog, "Schließen"));
+    dialog = ExpectTheQuestion(p, 30000);
+    ASSERT_TRUE(dialog) << "asked again after the wait";
+    EXPECT_TRUE(product->Running());
+    ASSERT_TRUE(fixture::PressButton(dialog, "Abbrechen"));
+    EXPECT_TRUE(InputHandled(p, form));
+}
+
+struct SilentCase {
+    const char* name;
+    const char* switches;
+    bool ignoresClose;
+    DWORD exitCode;
+    bool keepsRunning;
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StillOpenSilently : public StillOpen, public ::testing::WithParamInterface<SilentCase> {
+protected:
+    fixture::PendingDeletionsKept pending;
+};
+
+TEST_P(StillOpenSilently, ClosesItOrLeavesItForTheNextRestart) {
+    const SilentCase& c = GetParam();
+    auto product = StartProduct(c.ignoresClose);
+    WatchedRun run(c.switches);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(run.Wait(), c.exitCode);
+    EXPECT_LE(GetTickCount() - start, 30000u) << "within the bound";
+    EXPECT_EQ(product->Running(), c.keepsRunning);
+    if (!c.keepsRunning) {
+        EXPECT_EQ(product->ExitCode(), 0u) << "ended by its own close message";
+        EXPECT_FALSE(fixture::Exists(program));
+    } else {
+        auto marked = fixture::PendingDeletions();
+        for (const char* name : {"\\Torvel98.exe", "\\Beispiel.tv8"})
+            EXPECT_NE(std::find_if(marked.begin(), marked.end(),
+                                   [&](const std::string& m) {
+                                       return m.size() >= strlen(name) &&
+                                              m.compare(m.size() - strlen(name), strlen(name),
+                                                        name) == 0;
+                                   }),
+                      marked.end())
+                << name << " marked for the next restart";
+    }
+    EXPECT_FALSE(fixture::Exists(group));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Silent, StillOpenSilently,
+    ::testing::Values(SilentCase{"Closed", "/S", false, kSuccess, false},
+                      SilentCase{"LeftOpen", "/S /NOCLOSEAPPLICATIONS", false, kRestartNeeded,
+                                 true},
+                      SilentCase{"StaysWhenAsked", "/S", true, kRestartNeeded, true}),
+    [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+
+// Only the program in the product's folder is the product's: the same name elsewhere is another.
+TEST_F(StillOpen, AProgramOfTheSameNameElsewhereIsNotTouched) {
+    std::string elsewhere = root + "\\Anderswo";
+    fixture::MakeFolder(elsewhere);
+    ASSERT_TRUE(CopyFileA(StandInPath().c_str(), (elsewhere + "\\Torvel98.exe").c_str(), FALSE));
+    fixture::MakeFile(elsewhere + "\\Beispiel.tv8");
+    StandIn other(elsewhere + "\\Torvel98.exe", elsewhere + "\\Beispiel.tv8", false, root);
+    WatchedRun run("/S");
+    EXPECT_EQ(run.Wait(), kSuccess);
+    EXPECT_TRUE(other.Running());
+    EXPECT_FALSE(fixture::Exists(program));
+}
+
+} // namespace

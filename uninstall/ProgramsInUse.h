@@ -1,0 +1,75 @@
+// The programs that keep files of the product: the product's own program still open with its
+// document, a tray program, a library of the product loaded into another program. They are found
+// before anything is deleted, named to the user, asked to close (never ended by force: an open
+// document must not be lost) and waited for, for a bounded time.
+#pragma once
+
+#include "vcl/Folder.h"
+#include "vcl/Handles.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class RunReport;
+
+struct ProgramInUse {
+    DWORD processId = 0;
+    // Its main window's title, or its program file's name.
+    std::wstring name;
+    // A program of another user's session cannot be asked to close from this one.
+    bool otherSession = false;
+    // Held while it is waited for: an id that the system gives anew changes nothing.
+    vcl::UniqueKernelObject process;
+    bool ended = false;
+};
+
+class ProgramsInUse {
+public:
+    ProgramsInUse() = default;
+    ProgramsInUse(ProgramsInUse&& other) noexcept;
+    ProgramsInUse& operator=(ProgramsInUse&&) = delete;
+    ~ProgramsInUse();
+
+    // The programs that hold one of the files, as the Restart Manager lists them, and every
+    // process whose program file lies in the folder held open, compared by the folder's
+    // identity, never by a name. This program itself, and any other run of its own file, is
+    // never among them. The report hears what was found.
+    static ProgramsInUse Find(const vcl::HeldFolder& programFolder,
+                              const std::vector<std::wstring>& files, RunReport& report);
+
+    bool Empty() const { return programs_.empty(); }
+    // The programs, one a line, for the user.
+    std::string Names() const;
+    // Asks each program to close: through the Restart Manager where it listed them, then with
+    // the close message to each of its top-level windows, and when that does not end it, with
+    // the messages of the session's end. Waits for them at most the given time; with
+    // keepWindowsPainted the program's windows repaint meanwhile (and take no input). Whether
+    // every program of this session has ended.
+    bool Close(DWORD milliseconds, bool keepWindowsPainted, RunReport& report);
+
+private:
+    void AskRestartManager(const std::vector<std::wstring>& files);
+    void AddRunningFrom(const vcl::HeldFolder& programFolder);
+    bool Add(DWORD processId, std::wstring name, vcl::UniqueKernelObject process);
+    bool WaitForEnd(DWORD until, bool keepWindowsPainted, DWORD start, RunReport& report);
+
+    std::optional<DWORD> session_;
+    bool listedByRestartManager_ = false;
+    std::vector<ProgramInUse> programs_;
+};
+
+// The full paths of the files in the folder held open, for the Restart Manager, which asks for
+// paths.
+std::vector<std::wstring> FilePathsIn(const vcl::HeldFolder& folder);
+
+// Whether an entry of a folder is the program file of a running process: its deletion then
+// fails with "access denied", which means "in use" for that file and no lack of rights. The
+// running programs are looked at once, at the first question.
+class RunningProgramFiles {
+public:
+    bool Holds(const vcl::HeldFolder& folder, std::wstring_view name);
+
+private:
+    std::optional<std::vector<vcl::FileIdentity>> images_;
+};

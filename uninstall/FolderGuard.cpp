@@ -147,6 +147,14 @@ bool IsFullFolderPath(std::wstring_view path) {
     return drive || path.starts_with(L"\\\\");
 }
 
+bool ReachedWithoutLinks(const vcl::HeldFolder& folder, const std::wstring& path) {
+    std::wstring given = vcl::LongFullPath(path);
+    std::wstring reached = folder.FinalPath();
+    return !given.empty() && !reached.empty() &&
+           vcl::SameText(vcl::ExcludeTrailingBackslash(given),
+                         vcl::ExcludeTrailingBackslash(reached));
+}
+
 bool IsRootFolder(const vcl::HeldFolder& folder) {
     return IsRootPath(folder.FinalPath());
 }

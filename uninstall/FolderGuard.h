@@ -50,5 +50,11 @@ const char* Describe(Verdict verdict);
 // relative path would mean whatever folder happens to be current.
 bool IsFullFolderPath(std::wstring_view path);
 
+// Whether the folder held open is the one that the path names with no link or junction at any
+// step from the volume's root: the system's final path of the folder is the path itself, case,
+// 8.3 names and "\\?\" forms aside. Whoever may write a folder on the way could otherwise swap
+// a part of it for a junction and choose what is emptied.
+bool ReachedWithoutLinks(const vcl::HeldFolder& folder, const std::wstring& path);
+
 // Whether the folder held open is a drive's or a share's root.
 bool IsRootFolder(const vcl::HeldFolder& folder);

@@ -24,31 +24,34 @@ constexpr DWORD kWaitForAnotherRun = 30000;
 
 // Reads the value of the key opened (or not) in the registry, and logs what it read or why it
 // read nothing.
-std::string ReadLoggedValue(vcl::TRegistry& registry, bool opened, const char* key,
-                            const char* value, RunReport& report) {
+// The value is read as stored, in wide characters: its ANSI form could name a look-alike folder
+// ("Łódź" read as "Lodz").
+std::wstring ReadLoggedValue(vcl::TRegistry& registry, bool opened, const char* key,
+                             const char* value, RunReport& report) {
     std::string where = std::string("Registry ") + key + ", " + value + ": ";
     if (!opened) {
         report.Event(where + vcl::Format("Schlüssel nicht geöffnet (Fehler %ld)",
                                          long(registry.LastError())));
         return {};
     }
-    std::string text = registry.ReadString(value);
-    report.Event(where + (text.empty() ? "leer oder nicht vorhanden" : text));
+    std::wstring text = registry.ReadWideString(vcl::Widen(value));
+    report.Event(vcl::Widen(where) +
+                 (text.empty() ? vcl::Widen("leer oder nicht vorhanden") : text));
     return text;
 }
 
 // A product key that exists but may not be opened is no absence: the run would delete nothing
 // and report success.
-std::string ReadProgramPath(RunReport& report) {
+std::wstring ReadProgramPath(RunReport& report) {
     vcl::TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
     bool opened = registry.OpenKey(kProductKey, false);
-    std::string path = ReadLoggedValue(registry, opened, kProductKey, "Pfad", report);
+    std::wstring path = ReadLoggedValue(registry, opened, kProductKey, "Pfad", report);
     if (!opened && registry.LastError() == ERROR_ACCESS_DENIED) throw vcl::Exception(kRightsNeeded);
     return path;
 }
 
-std::string ReadProgramsPath(RunReport& report) {
+std::wstring ReadProgramsPath(RunReport& report) {
     vcl::TRegistry registry;
     registry.SetRootKey(HKEY_CURRENT_USER);
     bool opened = registry.OpenKey(kShellFoldersKey, true);
@@ -78,9 +81,11 @@ void DeleteListedEntries(const vcl::HeldFolder& folder, RunReport& report) {
     report.EntryLimitReached();
 }
 
-// Windows does not remove a folder that is a current directory, and the listing left one.
+// Windows does not remove a folder that is a current directory, and the listing left one. The
+// system drive's root is there on every machine, drive C: not always.
 void LeaveListedFolder() {
-    SetCurrentDirectoryA("C:\\");
+    std::wstring windows = vcl::WindowsFolder();
+    SetCurrentDirectoryW(windows.substr(0, 3).c_str());
 }
 
 // Removes the emptied program folder. When the running program's own file lies in it, that file
@@ -163,15 +168,20 @@ void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report
     }
 }
 
-vcl::HeldFolder OpenProgramFolder(const std::string& path, const ProtectedFolders& guard,
+vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolders& guard,
                                   RunReport& report) {
     if (path.empty()) return {};
-    if (!IsFullFolderPath(vcl::Widen(path))) {
+    if (!IsFullFolderPath(path)) {
         report.FolderRefused(Describe(Verdict::Missing));
         return {};
     }
-    auto folder = vcl::HeldFolder::Open(vcl::Widen(path));
+    auto folder = vcl::HeldFolder::Open(path);
     if (!folder) return folder;
+    if (!ReachedWithoutLinks(folder, path)) {
+        report.Event(L"Programmordner: geöffnet als " + folder.FinalPath());
+        report.FolderRefused("Verknüpfung oder Abzweigung auf dem Weg zum Ordner");
+        return {};
+    }
     Verdict verdict = guard.Judge(folder);
     report.Judged(verdict, folder);
     if (verdict != Verdict::Usable) return {};
@@ -179,13 +189,13 @@ vcl::HeldFolder OpenProgramFolder(const std::string& path, const ProtectedFolder
 }
 
 void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard) {
-    std::string path;
+    std::wstring path;
     try {
         path = ReadProgramPath(report);
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Pfad", error, "Registry Fehler! 092", report);
     }
-    report.BeginFolder("Programmordner", vcl::Widen(path));
+    report.BeginFolder("Programmordner", path);
     // A folder that could be the wrong one counts as none: nothing is deleted, 095 follows.
     auto folder = OpenProgramFolder(path, guard, report);
     if (folder)
@@ -198,13 +208,12 @@ void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard) {
 }
 
 void DeleteProgramGroup(RunReport& report, const ProtectedFolders& guard) {
-    std::string programs;
+    std::wstring ownPrograms;
     try {
-        programs = ReadProgramsPath(report);
+        ownPrograms = ReadProgramsPath(report);
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Programs", error, "Registry Fehler! 093", report);
     }
-    std::wstring ownPrograms = vcl::Widen(programs);
     int removedElsewhere = RemoveGroupsFromOtherStartMenus(ownPrograms, guard, report);
     report.BeginFolder("Gruppe", ownPrograms);
     vcl::HeldFolder group;
@@ -251,7 +260,7 @@ void FinishProgress() {
 ProgramsInUse FindProgramsOfTheProduct(const ProtectedFolders& guard, RunReport& report) {
     // Reading the values and judging the folders again is no event of the run.
     RunReport quiet;
-    std::string path, programs;
+    std::wstring path, programs;
     try {
         path = ReadProgramPath(quiet);
     } catch (const std::exception&) {
@@ -262,7 +271,7 @@ ProgramsInUse FindProgramsOfTheProduct(const ProtectedFolders& guard, RunReport&
     }
     vcl::HeldFolder folder = OpenProgramFolder(path, guard, quiet);
     std::vector<std::wstring> files = FilePathsIn(folder);
-    for (std::wstring& file : GroupFilesOfEveryStartMenu(vcl::Widen(programs), guard))
+    for (std::wstring& file : GroupFilesOfEveryStartMenu(programs, guard))
         files.push_back(std::move(file));
     return ProgramsInUse::Find(folder, files, report);
 }

@@ -48,7 +48,7 @@ void FinishProgress();
 
 // The program folder, held open once the guard has judged it; not open when the value is no
 // usable folder. The guard's decision goes to the report.
-vcl::HeldFolder OpenProgramFolder(const std::string& path, const ProtectedFolders& guard,
+vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolders& guard,
                                   RunReport& report);
 // The listing and deletion step of both passes: each listed entry is deleted through the folder
 // held open, one step of the bar each; a folder that cannot be listed passes silently.

@@ -73,9 +73,7 @@ std::wstring FinalPathOfHandle(HANDLE file) {
     std::wstring path = GrownText([&](wchar_t* buffer, DWORD size) {
         return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_NORMALIZED);
     });
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
-    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
-    return path;
+    return WithoutLongPrefix(path);
 }
 
 } // namespace

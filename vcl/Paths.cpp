@@ -48,6 +48,21 @@ std::wstring FullPathName(const std::wstring& path) {
     });
 }
 
+std::wstring WithoutLongPrefix(const std::wstring& path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+std::wstring LongFullPath(const std::wstring& path) {
+    std::wstring full = FullPathName(path);
+    if (full.empty()) return full;
+    std::wstring expanded = GrownText(
+        [&](wchar_t* buffer, DWORD size) { return GetLongPathNameW(full.c_str(), buffer, size); });
+    // A path whose last parts do not exist keeps the form it was given.
+    return WithoutLongPrefix(expanded.empty() ? full : expanded);
+}
+
 std::wstring ModuleFileName() {
     // This one does not say what size it needs: it fills the buffer and cuts the name off.
     std::wstring path(MAX_PATH, L'\0');

@@ -42,6 +42,12 @@ template <class Get> std::wstring GrownText(Get get) {
 // The full path of a path, "." and ".." resolved against the current directory; empty when it
 // has none.
 std::wstring FullPathName(const std::wstring& path);
+// The full path with every 8.3 name of an existing part spelled out and without the "\\?\"
+// form ("\\?\C:\PROGRA~1" gives "C:\Program Files", "\\?\UNC\s\x" gives "\\s\x"); links are
+// not followed. Empty when it has no full path.
+std::wstring LongFullPath(const std::wstring& path);
+// The path without its "\\?\" or "\\?\UNC\" form.
+std::wstring WithoutLongPrefix(const std::wstring& path);
 // The running program's own file, as it was started.
 std::wstring ModuleFileName();
 // The temporary folder, ending in a backslash.

@@ -3,6 +3,7 @@
 #include "Driver.h"
 #include "support/Fixture.h"
 #include "vcl/Handles.h"
+#include "vcl/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +105,10 @@ public:
     fixture::PendingDeletionsKept pending;
     fixture::Registry registry;
     std::string root, program, programs, group, log;
-    // A folder outside the test's own that a scenario made; removed after it.
+    // A folder that a scenario made and that must keep its sentinel; removed after it.
     std::string refused;
+    // A program folder named in wide characters that the run must remove.
+    std::wstring programFolderGone;
     std::vector<DWORD> processIds;
 };
 
@@ -192,6 +195,51 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
          true,
          false,
          {"Programmordner abgelehnt", "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        // "Łódź Werk" in code page 1252 is "Lodz Werk": the look-alike keeps what it holds.
+        {"a Pfad that the code page cannot hold, beside its look-alike",
+         [](Unattended& t) {
+             std::wstring real = vcl::Widen(t.root) + L"\\\u0141\u00f3d\u017a Werk";
+             ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
+             ASSERT_TRUE(MoveFileExW((vcl::Widen(t.program) + L"\\Torvel98.exe").c_str(),
+                                     (real + L"\\Torvel98.exe").c_str(), 0));
+             t.refused = t.root + "\\Lodz Werk";
+             fixture::MakeFolder(t.refused);
+             fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+             fixture::Registry::SetProgramPath(real);
+             t.programFolderGone = real;
+         },
+         kSuccess,
+         true,
+         false,
+         {"Programmordner entfernt"}},
+        // A link on the way may lead anywhere: the folder that the path names is refused.
+        {"a Pfad that is a link to a folder",
+         [](Unattended& t) {
+             t.refused = t.root + "\\Ziel";
+             fixture::MakeFolder(t.refused);
+             fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+             fixture::MakeSymbolicLink(t.refused, t.root + "\\Verweis");
+             fixture::Registry::SetProgramPath(t.root + "\\Verweis");
+         },
+         kFailure,
+         true,
+         false,
+         {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner",
+          "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        {"a Pfad below a folder that is a link",
+         [](Unattended& t) {
+             t.refused = t.root + "\\Ziel";
+             fixture::MakeFolder(t.refused);
+             fixture::MakeFolder(t.refused + "\\Torvel 98");
+             fixture::MakeFile(t.refused + "\\Torvel 98\\torvel-sentinel.txt");
+             fixture::MakeSymbolicLink(t.refused, t.root + "\\Verweis");
+             fixture::Registry::SetProgramPath(t.root + "\\Verweis\\Torvel 98");
+             t.refused += "\\Torvel 98";
+         },
+         kFailure,
+         true,
+         false,
+         {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner"}},
         {"a file held open by another process",
          [&](Unattended& t) {
              held.reset(CreateFileA((t.program + "\\Liesmich.txt").c_str(), GENERIC_READ,
@@ -245,6 +293,10 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
             EXPECT_TRUE(fixture::Exists(refused + "\\torvel-sentinel.txt"));
             fixture::RemoveTree(refused);
             refused.clear();
+        }
+        if (!programFolderGone.empty()) {
+            EXPECT_EQ(GetFileAttributesW(programFolderGone.c_str()), INVALID_FILE_ATTRIBUTES);
+            programFolderGone.clear();
         }
         if (held) {
             auto pending = fixture::PendingDeletions();

@@ -257,6 +257,12 @@ void Registry::SetProgramPath(const std::string& path) {
     SetProgramValue(REG_SZ, path.c_str(), DWORD(path.size() + 1));
 }
 
+void Registry::SetProgramPath(const std::wstring& path) {
+    RegSetValueExW(OpenProductKey().get(), L"Pfad", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(path.c_str()),
+                   DWORD((path.size() + 1) * sizeof(wchar_t)));
+}
+
 void Registry::SetProgramValue(DWORD type, const void* data, DWORD size) {
     SetValue(OpenProductKey(), "Pfad", type, data, size);
 }

@@ -47,6 +47,8 @@ public:
 
     // HKLM\SOFTWARE\Brenzik\Torvel98 in the 32-bit view, as the installer wrote it.
     static void SetProgramPath(const std::string& path);
+    // The same as the installer writes it in wide characters, which the code page may not hold.
+    static void SetProgramPath(const std::wstring& path);
     static void SetProgramValue(DWORD type, const void* data, DWORD size);
     static void RemoveProductKey();
     // Lets no one open the product key, as a standard user cannot open it for full access.

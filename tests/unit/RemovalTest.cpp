@@ -304,7 +304,7 @@ TEST_F(Removal, AFolderSwappedForALinkAfterTheDecisionLeadsNowhere) {
     Files(sentinel, {"keep.txt"});
     Files(program, {"a.txt"});
     RunReport report;
-    auto folder = OpenProgramFolder(program, ProtectedFolders::OfThisSystem(), report);
+    auto folder = OpenProgramFolder(vcl::Widen(program), ProtectedFolders::OfThisSystem(), report);
     ASSERT_TRUE(folder);
     ASSERT_TRUE(MoveFileA(program.c_str(), (root + "\\Weg").c_str()));
     fixture::MakeSymbolicLink(sentinel, program);

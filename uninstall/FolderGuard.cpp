@@ -55,6 +55,14 @@ void AddIdentity(std::vector<FileIdentity>& identities, const FileIdentity& iden
     if (!Contains(identities, identity)) identities.push_back(identity);
 }
 
+// Those of the folders that exist.
+void AddIdentities(std::vector<FileIdentity>& identities, const std::vector<std::wstring>& paths) {
+    for (const auto& path : paths) {
+        FileIdentity identity;
+        if (!path.empty() && vcl::IdentityOf(path, identity)) AddIdentity(identities, identity);
+    }
+}
+
 // --- where this system keeps its folders ---
 
 constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
@@ -73,10 +81,53 @@ std::vector<std::wstring> MachineValues(const std::string& key,
     return values;
 }
 
+// Every profile of the list with the folders the shell keeps in it: the product may be removed
+// by another account than the user whose Documents a damaged value names.
 std::vector<std::wstring> ProfileFolders() {
     auto folders = ProfileListFolders();
-    for (const Profile& profile : ListedProfiles())
+    for (const Profile& profile : ListedProfiles()) {
         folders.push_back(profile.folder);
+        for (std::wstring& known : ProfileKnownFolders(profile))
+            folders.push_back(std::move(known));
+    }
+    return folders;
+}
+
+// Where each volume is mounted: its drive letter's root, and every folder of another volume that
+// it is mounted in ("C:\Daten\" as the root of a second disk).
+std::vector<std::wstring> VolumeMountPaths() {
+    std::vector<std::wstring> paths;
+    wchar_t volume[MAX_PATH];
+    HANDLE find = FindFirstVolumeW(volume, MAX_PATH);
+    if (find == INVALID_HANDLE_VALUE) return paths;
+    do {
+        std::wstring names(1024, L'\0');
+        DWORD length = 0;
+        if (!GetVolumePathNamesForVolumeNameW(volume, names.data(), DWORD(names.size()), &length))
+            continue;
+        for (const wchar_t* name = names.c_str(); *name; name += wcslen(name) + 1)
+            paths.emplace_back(name);
+    } while (FindNextVolumeW(find, volume, MAX_PATH));
+    FindVolumeClose(find);
+    return paths;
+}
+
+// Folders of the system in which nothing may be emptied: besides the Windows folder, Windows
+// Installer's rollback folder and the system's own folders of every volume, the system's data in
+// ProgramData and the store's programs.
+std::vector<std::wstring> SystemFoldersNothingInside(const std::vector<std::wstring>& roots) {
+    std::vector<std::wstring> folders{vcl::WindowsFolder()};
+    for (const std::wstring& root : roots)
+        for (const wchar_t* name :
+             {L"Config.msi", L"System Volume Information", L"$Recycle.Bin", L"Recovery"})
+            folders.push_back(vcl::ExcludeTrailingBackslash(root) + L"\\" + name);
+    auto programData = ProfileListFolders();
+    for (const std::wstring& data : {vcl::EnvironmentVariable(L"ProgramData"), programData[1]})
+        if (!data.empty()) folders.push_back(vcl::ExcludeTrailingBackslash(data) + L"\\Microsoft");
+    for (const std::wstring& programFiles :
+         MachineValues(kCurrentVersion, {L"ProgramFilesDir", L"ProgramW6432Dir"}))
+        if (!programFiles.empty())
+            folders.push_back(vcl::ExcludeTrailingBackslash(programFiles) + L"\\WindowsApps");
     return folders;
 }
 
@@ -130,8 +181,8 @@ const char* Describe(Verdict verdict) {
         return "kein vollständiger Pfad oder nicht zu öffnen";
     case Verdict::Root:
         return "Wurzel eines Laufwerks oder einer Freigabe";
-    case Verdict::InsideWindows:
-        return "Windows-Ordner oder darin";
+    case Verdict::InsideSystemFolder:
+        return "Windows-Ordner oder ein anderer Ordner des Systems, oder darin";
     case Verdict::Protected:
         return "Ordner des Systems oder eines Benutzers, oder enthält einen";
     case Verdict::NotJudged:
@@ -160,16 +211,19 @@ bool IsRootFolder(const vcl::HeldFolder& folder) {
 }
 
 ProtectedFolders ProtectedFolders::OfThisSystem() {
-    return ProtectedFolders({vcl::WindowsFolder()}, SystemFoldersNotToEmpty());
+    auto roots = VolumeMountPaths();
+    return ProtectedFolders(SystemFoldersNothingInside(roots), SystemFoldersNotToEmpty(), roots,
+                            {AllUsersShellFolder(L"Common Programs")});
 }
 
 ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
-                                   const std::vector<std::wstring>& noneHolding) {
-    for (const auto& path : noneInside) {
-        FileIdentity identity;
-        if (!path.empty() && vcl::IdentityOf(path, identity)) AddIdentity(noneInside_, identity);
-    }
+                                   const std::vector<std::wstring>& noneHolding,
+                                   const std::vector<std::wstring>& roots,
+                                   const std::vector<std::wstring>& homes) {
+    AddIdentities(noneInside_, noneInside);
     complete_ = !noneInside_.empty();
+    AddIdentities(roots_, roots);
+    AddIdentities(homes_, homes);
     // Each folder and every folder on its resolved way up: the drive's root holds them all. The
     // lists name many folders twice (a profile is also the way up to its Documents), and each
     // open costs: a folder already met is not opened again.
@@ -199,14 +253,15 @@ Verdict ProtectedFolders::Judge(const vcl::HeldFolder& folder) const {
     std::wstring path = folder.FinalPath();
     FileIdentity identity = folder.Identity();
     if (!complete_ || path.empty() || identity == FileIdentity{}) return Verdict::NotJudged;
-    if (IsRootPath(path)) return Verdict::Root;
+    if (IsRootPath(path) || Contains(roots_, identity)) return Verdict::Root;
     auto parents = ParentsOf(path);
     if (parents.empty()) return Verdict::NotJudged;
-    if (Contains(noneInside_, identity)) return Verdict::InsideWindows;
-    for (const auto& parent : parents) {
+    if (Contains(noneInside_, identity)) return Verdict::InsideSystemFolder;
+    for (size_t i = 0; i < parents.size(); ++i) {
         FileIdentity parentIdentity;
-        if (!vcl::IdentityOf(parent, parentIdentity)) return Verdict::NotJudged;
-        if (Contains(noneInside_, parentIdentity)) return Verdict::InsideWindows;
+        if (!vcl::IdentityOf(parents[i], parentIdentity)) return Verdict::NotJudged;
+        if (i == 0 && Contains(homes_, parentIdentity)) break;
+        if (Contains(noneInside_, parentIdentity)) return Verdict::InsideSystemFolder;
     }
     if (Contains(noneHolding_, identity)) return Verdict::Protected;
     return Verdict::Usable;

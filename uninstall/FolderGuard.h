@@ -12,27 +12,34 @@
 
 enum class Verdict {
     Usable,
-    Missing,       // nothing to hold: not a full path, or it could not be opened
-    Root,          // a drive's or a share's root
-    InsideWindows, // the Windows folder or a folder inside it
-    Protected,     // a protected folder, or one that holds one
-    NotJudged,     // its place could not be made out: refused all the same
+    Missing,            // nothing to hold: not a full path, or it could not be opened
+    Root,               // a drive's or a share's root
+    InsideSystemFolder, // the Windows folder or another folder of the system, or inside one
+    Protected,          // a protected folder, or one that holds one
+    NotJudged,          // its place could not be made out: refused all the same
 };
 
 // The folders that are never emptied, each known by its identity.
 class ProtectedFolders {
 public:
-    // This system's: the Windows folder; Program Files and Common Files in both views;
-    // ProgramData, the Users folder, every profile of the profile list, the Public profile and
-    // its folders; the shell folders of the user (Desktop, Documents, Downloads, AppData, Start
-    // Menu, Programs...) and of all users; the user's temporary folder.
+    // This system's: the Windows folder and the system's folders of every volume (nothing inside
+    // them), every volume's root wherever it is mounted; Program Files and Common Files in both
+    // views; ProgramData, the Users folder, every profile of the profile list, the Public profile
+    // and its folders; the shell folders of the user and of every listed profile (Desktop,
+    // Documents, Downloads, AppData, Start Menu, Programs...) and of all users; the user's
+    // temporary folder.
     static ProtectedFolders OfThisSystem();
 
     // Nothing inside the folders of the first list may be emptied; the folders of the second,
-    // and every folder that holds one of them, may not be emptied themselves. A folder that
-    // does not exist protects nothing; a first list of which none exists protects everything.
+    // and every folder that holds one of them, may not be emptied themselves; the roots are
+    // volumes' roots wherever they are mounted; a folder directly in one of the homes may be
+    // emptied although a folder of the first list holds it (the all-users start menu's groups
+    // lie in ProgramData\Microsoft). A folder that does not exist protects nothing; a first list
+    // of which none exists protects everything.
     ProtectedFolders(const std::vector<std::wstring>& noneInside,
-                     const std::vector<std::wstring>& noneHolding);
+                     const std::vector<std::wstring>& noneHolding,
+                     const std::vector<std::wstring>& roots = {},
+                     const std::vector<std::wstring>& homes = {});
 
     // The decision on a folder held open.
     Verdict Judge(const vcl::HeldFolder& folder) const;
@@ -40,6 +47,8 @@ public:
 private:
     std::vector<vcl::FileIdentity> noneInside_;
     std::vector<vcl::FileIdentity> noneHolding_;
+    std::vector<vcl::FileIdentity> roots_;
+    std::vector<vcl::FileIdentity> homes_;
     bool complete_ = false;
 };
 

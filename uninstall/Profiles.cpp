@@ -36,6 +36,47 @@ std::wstring ExpandedForProfile(std::wstring text, const std::wstring& profileFo
     });
 }
 
+// Where Windows puts a new profile's folders.
+constexpr const wchar_t* kDefaultPlaces[] = {
+    L"Desktop",
+    L"Documents",
+    L"Downloads",
+    L"Music",
+    L"Pictures",
+    L"Videos",
+    L"Favorites",
+    L"Links",
+    L"Saved Games",
+    L"Contacts",
+    L"Searches",
+    L"OneDrive",
+    L"AppData",
+    L"AppData\\Roaming",
+    L"AppData\\Local",
+    L"AppData\\LocalLow",
+    L"AppData\\Local\\Temp",
+    L"AppData\\Local\\Programs",
+    L"AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
+    L"AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+    L"AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"};
+
+// The profile's "User Shell Folders", while its hive is loaded.
+vcl::TRegistry LoadedShellFolders(const Profile& profile) {
+    vcl::TRegistry hive(KEY_READ);
+    hive.SetRootKey(HKEY_USERS);
+    hive.OpenKeyReadOnly(vcl::Narrow(profile.sid) + "\\" + kUserShellFolders);
+    return hive;
+}
+
+std::wstring ValueForProfile(vcl::TRegistry& hive, const wchar_t* name, const Profile& profile) {
+    try {
+        std::wstring value = hive.ReadWideString(name);
+        return value.empty() ? value : ExpandedForProfile(value, profile.folder);
+    } catch (const vcl::ERegistryException&) {
+        return {};
+    }
+}
+
 } // namespace
 
 std::vector<Profile> ListedProfiles() {
@@ -59,17 +100,21 @@ std::vector<std::wstring> ProfileListFolders() {
 std::wstring ProfileShellFolder(const Profile& profile, const wchar_t* name,
                                 const wchar_t* defaultPlace) {
     if (profile.folder.empty()) return {};
-    vcl::TRegistry hive(KEY_READ);
-    hive.SetRootKey(HKEY_USERS);
-    if (hive.OpenKeyReadOnly(vcl::Narrow(profile.sid) + "\\" + kUserShellFolders)) {
-        std::wstring value;
-        try {
-            value = hive.ReadWideString(name);
-        } catch (const vcl::ERegistryException&) {
-        }
-        if (!value.empty()) return ExpandedForProfile(value, profile.folder);
-    }
-    return vcl::ExcludeTrailingBackslash(profile.folder) + L"\\" + defaultPlace;
+    vcl::TRegistry hive = LoadedShellFolders(profile);
+    std::wstring value = ValueForProfile(hive, name, profile);
+    return value.empty() ? vcl::ExcludeTrailingBackslash(profile.folder) + L"\\" + defaultPlace
+                         : value;
+}
+
+std::vector<std::wstring> ProfileKnownFolders(const Profile& profile) {
+    std::vector<std::wstring> folders;
+    if (profile.folder.empty()) return folders;
+    for (const wchar_t* place : kDefaultPlaces)
+        folders.push_back(vcl::ExcludeTrailingBackslash(profile.folder) + L"\\" + place);
+    vcl::TRegistry hive = LoadedShellFolders(profile);
+    for (const std::wstring& name : hive.GetValueNames())
+        folders.push_back(ValueForProfile(hive, name.c_str(), profile));
+    return folders;
 }
 
 std::wstring AllUsersShellFolder(const wchar_t* name) {

@@ -27,6 +27,11 @@ std::vector<std::wstring> ProfileListFolders();
 std::wstring ProfileShellFolder(const Profile& profile, const wchar_t* name,
                                 const wchar_t* defaultPlace);
 
+// Every folder the shell keeps for the profile (Desktop, Documents, Downloads, AppData, Start
+// Menu...): at their default places below the profile's folder, and while its hive is loaded, at
+// the places its "User Shell Folders" name.
+std::vector<std::wstring> ProfileKnownFolders(const Profile& profile);
+
 // A shell folder of all users (a value name of the machine's "User Shell Folders", such as
 // "Common Programs"), or of its older "Shell Folders" where the first has none; empty when
 // neither names one.

@@ -62,7 +62,7 @@ protected:
         if (fixture::Exists(folder)) {
             ASSERT_EQ(resolved.rfind(L"C:\\", 0), 0u) << folder << " leads out of the prefix";
         }
-        fixture::MakeFolder(folder);
+        SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
         fixture::MakeFile(folder + kSentinel);
         std::string value = GetParam().value ? GetParam().value(folder, root) : folder;
         if (value.empty()) GTEST_SKIP() << "no such path on this system";
@@ -114,6 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"Users", [] { return fixture::KnownFolder(FOLDERID_UserProfiles); }, nullptr,
                  false},
         PassCase{"AnotherProfile", AnotherProfile, nullptr, false},
+        PassCase{"AnotherProfilesDocuments", [] { return AnotherProfile() + "\\Documents"; },
+                 nullptr, false},
+        PassCase{"FolderInConfigMsi", [] { return std::string("C:\\Config.msi\\Torvel"); }, nullptr,
+                 false},
+        PassCase{"MachineKeys",
+                 [] {
+                     return fixture::KnownFolder(FOLDERID_ProgramData) +
+                            "\\Microsoft\\Crypto\\RSA\\MachineKeys";
+                 },
+                 nullptr, false},
         PassCase{"LinkToDocuments", [] { return fixture::KnownFolder(FOLDERID_Documents); },
                  [](const std::string& documents, const std::string& root) {
                      fixture::MakeSymbolicLink(documents, root + "\\Dokumente");

@@ -24,12 +24,29 @@ class Guard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         root = fixture::FreshFolder("FolderGuard");
-        for (const char* folder :
-             {"\\Windows", "\\Windows\\Fonts", "\\Windows\\Neu", "\\Users", "\\Users\\Anna",
-              "\\Users\\Anna\\Documents", "\\Users\\Anna\\Documents\\Torvel 98",
-              "\\Users\\Anna\\Start Menu", "\\Users\\Anna\\Start Menu\\Programs", "\\Users\\Ben",
-              "\\Program Files", "\\Program Files\\Common Files", "\\Program Files\\Brenzik",
-              "\\Program Files\\Brenzik\\Torvel 98", "\\Links"})
+        for (const char* folder : {"\\Windows",
+                                   "\\Windows\\Fonts",
+                                   "\\Windows\\Neu",
+                                   "\\Users",
+                                   "\\Users\\Anna",
+                                   "\\Users\\Anna\\Documents",
+                                   "\\Users\\Anna\\Documents\\Torvel 98",
+                                   "\\Users\\Anna\\Start Menu",
+                                   "\\Users\\Anna\\Start Menu\\Programs",
+                                   "\\Users\\Ben",
+                                   "\\Program Files",
+                                   "\\Program Files\\Common Files",
+                                   "\\Program Files\\Brenzik",
+                                   "\\Program Files\\Brenzik\\Torvel 98",
+                                   "\\Links",
+                                   "\\Config.msi",
+                                   "\\Config.msi\\Neu",
+                                   "\\ProgramData",
+                                   "\\ProgramData\\Microsoft",
+                                   "\\ProgramData\\Microsoft\\Crypto",
+                                   "\\ProgramData\\Microsoft\\Programs",
+                                   "\\ProgramData\\Microsoft\\Programs\\Torvel 98",
+                                   "\\Daten"})
             fixture::MakeFolder(root + folder);
         fixture::MakeSymbolicLink(root + "\\Users\\Anna\\Documents", root + "\\Links\\Dokumente");
         fixture::MakeSymbolicLink("C:\\", root + "\\Links\\Wurzel");
@@ -37,12 +54,16 @@ protected:
     }
     static void TearDownTestSuite() { fixture::RemoveTree(root); }
 
+    // "Daten" plays a second volume mounted in a folder; the all-users start menu lies in
+    // ProgramData\Microsoft, as on Windows.
     static ProtectedFolders Miniature() {
         return ProtectedFolders(
-            {Wide(root + "\\Windows")},
+            {Wide(root + "\\Windows"), Wide(root + "\\Config.msi"),
+             Wide(root + "\\ProgramData\\Microsoft")},
             {Wide(root + "\\Users\\Anna"), Wide(root + "\\Users\\Anna\\Documents"),
              Wide(root + "\\Users\\Anna\\Start Menu\\Programs"), Wide(root + "\\Users\\Ben"),
-             Wide(root + "\\Program Files"), Wide(root + "\\Program Files\\Common Files")});
+             Wide(root + "\\Program Files"), Wide(root + "\\Program Files\\Common Files")},
+            {Wide(root + "\\Daten")}, {Wide(root + "\\ProgramData\\Microsoft\\Programs")});
     }
 
     static std::string root;
@@ -79,13 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"LinkToTheRoot", [](const std::string& r) { return r + "\\Links\\Wurzel"; },
                   Verdict::Root},
         GuardCase{"Windows", [](const std::string& r) { return r + "\\Windows"; },
-                  Verdict::InsideWindows},
+                  Verdict::InsideSystemFolder},
         GuardCase{"NewFolderInsideWindows",
                   [](const std::string& r) { return r + "\\Windows\\Neu"; },
-                  Verdict::InsideWindows},
+                  Verdict::InsideSystemFolder},
         GuardCase{"FontsThroughALink",
                   [](const std::string& r) { return r + "\\Links\\Schriften"; },
-                  Verdict::InsideWindows},
+                  Verdict::InsideSystemFolder},
+        GuardCase{"FolderInConfigMsi", [](const std::string& r) { return r + "\\Config.msi\\Neu"; },
+                  Verdict::InsideSystemFolder},
+        GuardCase{"SystemDataInProgramData",
+                  [](const std::string& r) { return r + "\\ProgramData\\Microsoft\\Crypto"; },
+                  Verdict::InsideSystemFolder},
+        GuardCase{"GroupOfTheAllUsersStartMenu",
+                  [](const std::string& r) {
+                      return r + "\\ProgramData\\Microsoft\\Programs\\Torvel 98";
+                  },
+                  Verdict::Usable},
+        GuardCase{"VolumeMountedInAFolder", [](const std::string& r) { return r + "\\Daten"; },
+                  Verdict::Root},
         GuardCase{"Documents", [](const std::string& r) { return r + "\\Users\\Anna\\Documents"; },
                   Verdict::Protected},
         GuardCase{"DocumentsInAnotherCase",
@@ -163,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
     Guard, SystemFolders,
     ::testing::Values(
         SystemCase{"Fonts", [] { return vcl::Narrow(vcl::WindowsFolder()) + "\\Fonts"; },
-                   Verdict::InsideWindows},
+                   Verdict::InsideSystemFolder},
         SystemCase{"System", [] { return vcl::Narrow(vcl::SystemFolder()); },
-                   Verdict::InsideWindows},
+                   Verdict::InsideSystemFolder},
         SystemCase{"Desktop", [] { return fixture::KnownFolder(FOLDERID_Desktop); },
                    Verdict::Protected},
         SystemCase{"Documents", [] { return fixture::KnownFolder(FOLDERID_Documents); },
@@ -183,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         SystemCase{"ProgramFiles", [] { return std::string("c:\\program files"); },
                    Verdict::Protected},
         SystemCase{"AllUsersPrograms", [] { return fixture::KnownFolder(FOLDERID_CommonPrograms); },
-                   Verdict::Protected},
+                   Verdict::InsideSystemFolder},
         SystemCase{"StartMenu", [] { return fixture::KnownFolder(FOLDERID_StartMenu); },
                    Verdict::Protected},
         SystemCase{"Temp", [] { return vcl::Narrow(vcl::TempFolder()); }, Verdict::Protected},

@@ -1,5 +1,6 @@
 #include "Unattended.h"
 
+#include "FolderGuard.h"
 #include "RunReport.h"
 #include "Uninstall.h"
 
@@ -83,7 +84,15 @@ RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments) {
 vcl::TLogFile OpenRunLog(const RunOptions& options) {
     if (!options.log) return {};
     std::wstring path = options.logPath.empty() ? DefaultLogPath() : options.logPath;
-    return path.empty() ? vcl::TLogFile() : vcl::TLogFile(path);
+    if (path.empty()) return {};
+    // The log's folder as the program folder: the one the path names, no link on the way.
+    std::wstring full = vcl::FullPathName(path);
+    size_t slash = full.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return {};
+    std::wstring folderPath = full.substr(0, slash + 1);
+    vcl::HeldFolder folder = vcl::HeldFolder::Open(folderPath);
+    if (!folder || !ReachedWithoutLinks(folder, folderPath)) return {};
+    return vcl::TLogFile(folder, std::wstring_view(full).substr(slash + 1));
 }
 
 void LogStart(vcl::TLogFile& log, const wchar_t* commandLine) {

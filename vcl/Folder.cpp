@@ -33,18 +33,22 @@ std::wstring ObjectName(HANDLE file) {
 }
 
 // Opens the entry called name of the folder through the folder's handle, never through a path:
-// whatever is at the folder's path by now plays no part.
+// whatever is at the folder's path by now plays no part. Whoever serves the name learns only who
+// opens it and may not act as the opener.
 UniqueFile OpenInside(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options,
-                      DWORD& error) {
+                      DWORD& error, ULONG disposition = FILE_OPEN, ULONG share = kShareAll) {
     UNICODE_STRING text{USHORT(name.size() * sizeof(WCHAR)), USHORT(name.size() * sizeof(WCHAR)),
                         const_cast<PWSTR>(name.data())};
+    SECURITY_QUALITY_OF_SERVICE quality{sizeof quality, SecurityIdentification,
+                                        SECURITY_STATIC_TRACKING, FALSE};
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    attributes.SecurityQualityOfService = &quality;
     IO_STATUS_BLOCK io;
     HANDLE handle = nullptr;
     NTSTATUS status = NtCreateFile(
-        &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
-        options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+        &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+        disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
     error = status == 0 ? 0 : RtlNtStatusToDosError(status);
     return UniqueFile(status == 0 ? handle : INVALID_HANDLE_VALUE);
 }
@@ -168,6 +172,27 @@ bool HeldFolder::DeleteFile(std::wstring_view name) const {
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
                                       sizeof disposition);
+}
+
+UniqueFile HeldFolder::OpenForAppending(std::wstring_view name, DWORD& error) const {
+    error = ERROR_INVALID_HANDLE;
+    if (!handle_) return UniqueFile();
+    // One name of this folder, not a way into another one or a stream.
+    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring_view::npos) {
+        error = ERROR_INVALID_NAME;
+        return UniqueFile();
+    }
+    UniqueFile file = OpenInside(handle_.get(), name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                 FILE_NON_DIRECTORY_FILE, error, FILE_OPEN_IF,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (!file) return file;
+    if (GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !SameText(ObjectName(file.get()),
+                  ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name))) {
+        error = ERROR_BAD_FILE_TYPE;
+        file.reset();
+    }
+    return file;
 }
 
 DWORD HeldFolder::Remove() {

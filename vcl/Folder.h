@@ -55,6 +55,12 @@ public:
     // never deleted. Whether the file was deleted; when not, GetLastError() tells why
     // (ERROR_CANT_ACCESS_FILE for a name that leads out of the folder).
     bool DeleteFile(std::wstring_view name) const;
+    // The file called name directly in this folder, opened through the folder's handle for
+    // appending and made when missing. Never a link (the system must name it as that entry of
+    // this folder), a folder, a pipe or a device, and it may not act as its opener: a server
+    // behind the name could otherwise take the rights of this program. Not open on refusal;
+    // error then tells why.
+    UniqueFile OpenForAppending(std::wstring_view name, DWORD& error) const;
     // Removes the folder, which must be empty, and closes it; 0 or the system's error (145 while
     // it is not empty, 32 while it is another process's current directory).
     DWORD Remove();

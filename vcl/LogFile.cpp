@@ -40,13 +40,12 @@ std::string LocalTime() {
 
 } // namespace
 
-TLogFile::TLogFile(const std::wstring& path) {
+TLogFile::TLogFile(const HeldFolder& folder, std::wstring_view name) {
     // Append access cannot truncate or overwrite; others may read and log as well.
-    file_.reset(CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    DWORD error = 0;
+    file_ = folder.OpenForAppending(name, error);
     if (!file_) {
-        openError_ = GetLastError();
+        openError_ = error;
     } else if (unsigned long refused = CheckPlainFile(file_.get())) {
         openError_ = refused;
         file_.reset();

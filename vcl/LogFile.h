@@ -2,6 +2,7 @@
 // each headed by its local time.
 #pragma once
 
+#include "Folder.h"
 #include "Handles.h"
 
 #include <string>
@@ -13,10 +14,11 @@ class TLogFile {
 public:
     // A log that writes nothing.
     TLogFile() = default;
-    // Opens the file once, for appending only: what it holds is never truncated or replaced.
-    // A path that names anything but one plain file of its own (a folder, a device, a link, a
-    // file with a second name elsewhere) is refused, and the log writes nothing.
-    explicit TLogFile(const std::wstring& path);
+    // The file called name in the folder held open, opened once, for appending only: what it
+    // holds is never truncated or replaced. A name that is anything but one plain file of its
+    // own (a folder, a device, a link, a file with a second name elsewhere) is refused, and the
+    // log writes nothing.
+    TLogFile(const HeldFolder& folder, std::wstring_view name);
 
     bool IsOpen() const { return bool(file_); }
     // Why the file could not be opened: the system's error code, 0 when it is open or unnamed.

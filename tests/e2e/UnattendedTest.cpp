@@ -391,6 +391,8 @@ TEST_F(Unattended, ALogThatCannotBeWrittenChangesNothingOfTheRemoval) {
         {"a folder", root + "\\Ordner.log"},
         {"a missing folder", root + "\\fehlt\\Protokoll.log"},
         {"a second name of another file", root + "\\Verweis.log"},
+        {"a folder on the way that is a link", root + "\\Protokolle\\boese.cmd"},
+        {"a link to a file", root + "\\Dateiverweis.log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,12 +402,17 @@ TEST_F(Unattended, ALogThatCannotBeWrittenChangesNothingOfTheRemoval) {
         fixture::MakeFolder(root + "\\Ordner.log");
         fixture::MakeFile(sentinel, "Inhalt");
         ASSERT_TRUE(CreateHardLinkA((root + "\\Verweis.log").c_str(), sentinel.c_str(), nullptr));
+        fixture::MakeFolder(root + "\\Ziel");
+        fixture::MakeSymbolicLink(root + "\\Ziel", root + "\\Protokolle");
+        fixture::MakeSymbolicLink(sentinel, root + "\\Dateiverweis.log");
         log = c.path;
         EXPECT_EQ(RunSilently("/S", ProgramPath()), kSuccess);
         EXPECT_FALSE(fixture::Exists(program));
         EXPECT_FALSE(fixture::Exists(group));
         EXPECT_EQ(ReadFile(sentinel), "Inhalt");
         EXPECT_EQ(fixture::Entries(root + "\\Ordner.log"), std::vector<std::string>{});
+        EXPECT_EQ(fixture::Entries(root + "\\Ziel"), std::vector<std::string>{})
+            << "nothing written where the link leads";
     }
 }
 

@@ -1,5 +1,7 @@
 #include "RunReport.h"
 
+#include "AdminFolder.h"
+
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Paths.h"
@@ -29,6 +31,11 @@ bool InUse(unsigned long error) {
 }
 
 } // namespace
+
+RunReport::~RunReport() {
+    for (auto& [volume, folder] : restartFolders_)
+        folder.Remove();
+}
 
 void RunReport::Message(const std::string& text) {
     Log("Meldung: " + text);
@@ -83,9 +90,13 @@ void RunReport::Entry(const vcl::HeldFolder& held, const std::string& listed,
         Log(folder->name + ": Unterordner bleibt: " + listed);
     } else {
         ++folder->failed;
-        if (InUse(error) || (error == ERROR_ACCESS_DENIED && runningFiles_.Holds(held, name)))
+        if (InUse(error) || (error == ERROR_ACCESS_DENIED && runningFiles_.Holds(held, name))) {
+            if (mode_ == Mode::Unattended && MovedForRestart(held, name)) {
+                Log(folder->name + ": in Gebrauch: " + listed);
+                return;
+            }
             folder->inUse.push_back(name);
-        else
+        } else
             folder->othersRemain = true;
         Log(vcl::Format("%s: nicht gelöscht: %s (Fehler %lu)", folder->name.c_str(), listed.c_str(),
                         error));
@@ -144,6 +155,46 @@ void RunReport::End(FolderEnd end, const std::string& how) {
     Log(folder->name + " " + how);
 }
 
+// The restart-time deletion goes by path. A file in use is first moved, on its own volume, into
+// a folder that only administrators can change, and named there: the folder it came from may be
+// one that a user can swap for a junction before the restart. Each mark of a file is followed
+// by one of that folder, which goes once it is empty.
+bool RunReport::MovedForRestart(const vcl::HeldFolder& held, const std::wstring& name) {
+    const vcl::HeldFolder* target = RestartFolderFor(held);
+    if (!target) return false;
+    std::wstring newName = vcl::Widen(vcl::Format("%d ", ++moved_)) + name;
+    if (DWORD error = held.MoveFileInto(name, *target, newName)) {
+        Log(vcl::Format("nicht in den Ordner für den Neustart verschoben (Fehler %lu): ", error) +
+            vcl::Narrow(name));
+        return false;
+    }
+    std::wstring folder = target->FinalPath();
+    std::wstring path = vcl::ExcludeTrailingBackslash(folder) + L"\\" + newName;
+    bool marked = MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
+                  MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    Log((marked ? L"beim nächsten Neustart: " : L"nicht zum Neustart vorgemerkt: ") + path);
+    // A file that is out of the product's folder but marked nowhere would stay for good.
+    if (!marked) stepFailed_ = true;
+    restartNeeded_ = true;
+    return true;
+}
+
+const vcl::HeldFolder* RunReport::RestartFolderFor(const vcl::HeldFolder& held) {
+    std::wstring volume = vcl::GrownText([&](wchar_t* buffer, DWORD size) {
+        if (GetVolumePathNameW(held.FinalPath().c_str(), buffer, size))
+            return DWORD(wcslen(buffer));
+        return DWORD(0);
+    });
+    if (volume.empty()) return nullptr;
+    for (const auto& [onVolume, folder] : restartFolders_)
+        if (vcl::SameText(onVolume, volume)) return &folder;
+    std::wstring made = MakeAdminOnlyFolder(volume, L"Torvel98-Neustart-");
+    if (made.empty()) return nullptr;
+    restartFolders_.emplace_back(volume, vcl::HeldFolder::Open(made));
+    const vcl::HeldFolder& folder = restartFolders_.back().second;
+    return folder ? &folder : nullptr;
+}
+
 // The files first, then their folder, which is empty by then: the system removes them in the
 // order they were marked.
 bool RunReport::MarkForRestart(const Folder& folder) {
@@ -166,7 +217,7 @@ int RunReport::ExitCode() const {
         std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::Remains)) ||
         std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::Refused)))
         return kExitFailure;
-    if (std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::InUse)))
+    if (restartNeeded_ || std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::InUse)))
         return kExitRestartNeeded;
     return kExitSuccess;
 }

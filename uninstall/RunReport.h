@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Exit codes of the unattended run, as deployment tools know them from Windows Installer.
@@ -40,6 +41,10 @@ public:
     // The window run's report, without a log.
     RunReport() = default;
     RunReport(Mode mode, vcl::TLogFile& log) : mode_(mode), log_(&log) {}
+    RunReport(const RunReport&) = delete;
+    RunReport& operator=(const RunReport&) = delete;
+    // A folder made for files in use that none was moved into goes again.
+    ~RunReport();
 
     // A message of the run: shown in the window run, logged in both.
     void Message(const std::string& text);
@@ -89,6 +94,8 @@ private:
     Folder* Current() { return folders_.empty() ? nullptr : &folders_.back(); }
     void End(FolderEnd end, const std::string& how);
     bool MarkForRestart(const Folder& folder);
+    bool MovedForRestart(const vcl::HeldFolder& held, const std::wstring& name);
+    const vcl::HeldFolder* RestartFolderFor(const vcl::HeldFolder& held);
 
     template <class Text> void Log(const Text& text) {
         if (log_) log_->Write(text);
@@ -99,4 +106,9 @@ private:
     std::vector<Folder> folders_;
     bool stepFailed_ = false;
     RunningProgramFiles runningFiles_;
+    // The folders that only administrators can change, one a volume, that hold files in use
+    // until the next restart; how many were moved there.
+    std::vector<std::pair<std::wstring, vcl::HeldFolder>> restartFolders_;
+    int moved_ = 0;
+    bool restartNeeded_ = false;
 };

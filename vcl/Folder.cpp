@@ -4,6 +4,8 @@
 
 #include <winternl.h>
 
+#include <algorithm>
+
 namespace vcl {
 
 namespace {
@@ -155,18 +157,45 @@ std::vector<FolderEntry> HeldFolder::List() const {
     return entries;
 }
 
-bool HeldFolder::DeleteFile(std::wstring_view name) const {
-    DWORD error;
+UniqueFile HeldFolder::OpenEntryForDeletion(std::wstring_view name, DWORD& error) const {
+    error = ERROR_INVALID_HANDLE;
     UniqueFile file = handle_
                           ? OpenInside(handle_.get(), name, DELETE, FILE_NON_DIRECTORY_FILE, error)
                           : UniqueFile();
-    if (!file) {
-        SetLastError(handle_ ? error : ERROR_INVALID_HANDLE);
-        return false;
-    }
+    if (!file) return file;
     std::wstring expected = ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name);
     if (!SameText(ObjectName(file.get()), expected)) {
-        SetLastError(ERROR_CANT_ACCESS_FILE);
+        error = ERROR_CANT_ACCESS_FILE;
+        file.reset();
+    }
+    return file;
+}
+
+DWORD HeldFolder::MoveFileInto(std::wstring_view name, const HeldFolder& target,
+                               std::wstring_view newName) const {
+    DWORD error;
+    UniqueFile file = OpenEntryForDeletion(name, error);
+    if (!file) return error;
+    if (!target) return ERROR_INVALID_HANDLE;
+    // The structure ends in the name's characters. Only the native call takes the target folder
+    // as a handle.
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + newName.size() * sizeof(WCHAR));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = target.Handle();
+    rename->FileNameLength = DWORD(newName.size() * sizeof(WCHAR));
+    std::copy(newName.begin(), newName.end(), rename->FileName);
+    IO_STATUS_BLOCK io;
+    NTSTATUS status =
+        NtSetInformationFile(file.get(), &io, rename, ULONG(buffer.size()), FileRenameInformation);
+    return status == 0 ? 0 : RtlNtStatusToDosError(status);
+}
+
+bool HeldFolder::DeleteFile(std::wstring_view name) const {
+    DWORD error;
+    UniqueFile file = OpenEntryForDeletion(name, error);
+    if (!file) {
+        SetLastError(error);
         return false;
     }
     FILE_DISPOSITION_INFO disposition{TRUE};

@@ -55,6 +55,12 @@ public:
     // never deleted. Whether the file was deleted; when not, GetLastError() tells why
     // (ERROR_CANT_ACCESS_FILE for a name that leads out of the folder).
     bool DeleteFile(std::wstring_view name) const;
+    // Moves the file called name out of this folder into the target folder as newName, both
+    // folders reached through their handles, only if the system names the file as that entry of
+    // this folder (as DeleteFile). A file in use can often be moved where it cannot be deleted.
+    // 0 or the system's error.
+    DWORD MoveFileInto(std::wstring_view name, const HeldFolder& target,
+                       std::wstring_view newName) const;
     // The file called name directly in this folder, opened through the folder's handle for
     // appending and made when missing. Never a link (the system must name it as that entry of
     // this folder), a folder, a pipe or a device, and it may not act as its opener: a server
@@ -67,6 +73,8 @@ public:
 
 private:
     HeldFolder(UniqueFile handle, DWORD error);
+    // The file called name, opened for deletion, when the system names it as that entry.
+    UniqueFile OpenEntryForDeletion(std::wstring_view name, DWORD& error) const;
 
     UniqueFile handle_;
     DWORD error_ = ERROR_INVALID_HANDLE;

@@ -16,6 +16,11 @@ constexpr DWORD kSuccess = 0, kRestartNeeded = 3010;
 const std::string kSuccessMessage = "Torvel 98 wurde erfolgreich deinstalliert!";
 const std::string kStandInTitle = "Beispiel.tv8 - Torvel 98";
 
+std::string Lower(std::string text) {
+    CharLowerBuffA(text.data(), DWORD(text.size()));
+    return text;
+}
+
 // The stand-in, built beside the test program.
 std::string StandInPath() {
     char path[MAX_PATH];
@@ -201,7 +206,15 @@ void PrintTo(const SilentCase& c, std::ostream* os) {
 
 class StillOpenSilently : public StillOpen, public ::testing::WithParamInterface<SilentCase> {
 protected:
+    void TearDown() override {
+        if (!movedProgram.empty())
+            fixture::RemoveTree(movedProgram.substr(0, movedProgram.find_last_of('\\')));
+        StillOpen::TearDown();
+    }
+
     fixture::PendingDeletionsKept pending;
+    // Where the run moved the running program's file for the next restart.
+    std::string movedProgram;
 };
 
 TEST_P(StillOpenSilently, ClosesItOrLeavesItForTheNextRestart) {
@@ -217,15 +230,22 @@ TEST_P(StillOpenSilently, ClosesItOrLeavesItForTheNextRestart) {
         EXPECT_FALSE(fixture::Exists(program));
     } else {
         auto marked = fixture::PendingDeletions();
-        for (const char* name : {"\\Torvel98.exe", "\\Beispiel.tv8"})
-            EXPECT_NE(std::find_if(marked.begin(), marked.end(),
-                                   [&](const std::string& m) {
-                                       return m.size() >= strlen(name) &&
-                                              m.compare(m.size() - strlen(name), strlen(name),
-                                                        name) == 0;
-                                   }),
-                      marked.end())
-                << name << " marked for the next restart";
+        auto markEndingIn = [&](const std::string& end) {
+            auto found = std::find_if(marked.begin(), marked.end(), [&](const std::string& m) {
+                return m.size() >= end.size() &&
+                       Lower(m.substr(m.size() - end.size())) == Lower(end);
+            });
+            return found == marked.end() ? std::string() : *found;
+        };
+        // The running program's file can be moved: it waits for the restart in a folder of the
+        // administrators'. The document it holds cannot, and keeps its place.
+        movedProgram = markEndingIn(" Torvel98.exe");
+        EXPECT_NE(movedProgram.find("\\Torvel98-Neustart-"), std::string::npos) << movedProgram;
+        EXPECT_EQ(movedProgram.find(root), std::string::npos) << movedProgram;
+        EXPECT_FALSE(markEndingIn(program + "\\Beispiel.tv8").empty());
+        // The marks carried out by hand once the program has ended.
+        product.reset();
+        EXPECT_TRUE(DeleteFileA(movedProgram.c_str())) << movedProgram;
     }
     EXPECT_FALSE(fixture::Exists(group));
 }

@@ -8,6 +8,10 @@
 //   bench silent RUNS COUNT     a silent run's removal of a program folder of COUNT files, from
 //                               its start to its end, against the window run from its start
 //                               and against "cmd /c del /q"
+//   bench small RUNS [PEER]     a silent run's removal of a small product (three files, two
+//                               shortcuts), from its start to its end, against the minimal
+//                               program's start (the floor of any run), or against the same
+//                               removal by another build of the uninstaller
 //   bench guard RUNS COUNT      one file deleted by the guarded deletion, against DeleteFile and
 //                               against the guarded deletion's open, disposition and close
 //                               without its check: what the check itself costs
@@ -235,6 +239,38 @@ void CompareSilent(int runs, int count) {
                 Median(del.ratios));
 }
 
+// Milliseconds from the start of a silent run of exe until its end, for a small product.
+double TimeSmallRemoval(const std::string& root, const std::string& exe) {
+    std::string program = Install(root, 3);
+    for (const char* name : {"\\Torvel 98.lnk", "\\Liesmich.lnk"})
+        fixture::MakeFile(root + "\\Programs\\Torvel 98" + name);
+    double start = Now();
+    {
+        Process p("\"" + exe + "\" /S");
+        WaitForSingleObject(p.info.hProcess, INFINITE);
+    }
+    double elapsed = Now() - start;
+    if (fixture::Exists(program)) std::fprintf(stderr, "the program folder stayed\n");
+    return elapsed;
+}
+
+void CompareSmall(int runs, const std::string& peerExe) {
+    fixture::Registry registry;
+    Pairs pairs;
+    for (int i = 0; i < runs; ++i) {
+        std::string root = fixture::FreshFolder("bench");
+        double ours = TimeSmallRemoval(root + "\\Dieser", Beside("..\\UninstallP.exe"));
+        pairs.Add(ours, peerExe.empty() ? TimeStart(Beside("Minimal.exe"), "MinimalWindow")
+                                        : TimeSmallRemoval(root + "\\Anderer", peerExe));
+        fixture::RemoveTree(root);
+    }
+    std::printf("silent removal of a small product (3 files, 2 shortcuts): %.0f ms, %s %.0f ms, "
+                "ratio %.2f\n",
+                Median(pairs.measured),
+                peerExe.empty() ? "minimal program's start" : "the other build", Median(pairs.peer),
+                Median(pairs.ratios));
+}
+
 void CompareRemovals(int runs, const std::vector<int>& counts) {
     std::vector<double> medians;
     for (int count : counts)
@@ -304,11 +340,16 @@ int main(int argc, char** argv) {
         CompareRemovals(std::atoi(argv[2]), counts);
     } else if (what == "silent" && argc == 4) {
         CompareSilent(std::atoi(argv[2]), std::atoi(argv[3]));
+    } else if (what == "small" && (argc == 3 || argc == 4)) {
+        CompareSmall(std::atoi(argv[2]), argc == 4 ? argv[3] : "");
     } else if (what == "guard" && argc == 4) {
         CompareGuard(std::atoi(argv[2]), std::atoi(argv[3]));
     } else {
-        std::fprintf(stderr, "usage: bench start RUNS [PROGRAM MINIMAL] | bench removal RUNS "
-                             "COUNT... | bench silent RUNS COUNT | bench guard RUNS COUNT\n");
+        std::fprintf(
+            stderr,
+            "usage: bench start RUNS [PROGRAM MINIMAL] | bench removal RUNS "
+            "COUNT... | bench silent RUNS COUNT | bench small RUNS [PEER] | bench guard RUNS "
+            "COUNT\n");
         return 2;
     }
     return 0;

@@ -19,6 +19,7 @@ enum ExitCode : int {
     kExitRestartNeeded = 3010,
     kExitFailure = 1603,
     kExitAnotherRun = 1618,
+    kExitInvalidCommandLine = 1639,
 };
 
 // The mutex that the run which is removing holds: one removal at a time on the machine.

@@ -75,9 +75,18 @@ RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments) {
             options.help = true;
         } else if (IsSwitch(argument, L"NOCLOSEAPPLICATIONS")) {
             options.closeApplications = false;
+        } else if (!IsSwitch(argument, L"norestart")) {
+            options.unknown.push_back(argument);
         }
     }
     return options;
+}
+
+int RefuseCommandLine(const RunOptions& options, vcl::TLogFile& log) {
+    for (const std::wstring& argument : options.unknown)
+        log.Write(L"Unbekanntes Argument: " + argument);
+    log.Write(vcl::Format("Exitcode %d", int(kExitInvalidCommandLine)));
+    return kExitInvalidCommandLine;
 }
 
 vcl::TLogFile OpenRunLog(const RunOptions& options) {
@@ -103,12 +112,17 @@ void ShowHelp() {
         "/LOG, /LOG=Datei\n"
         "\tschreibt ein Protokoll (UTF-8, angehängt), ohne Datei nach\n"
         "\t%TEMP%\\Torvel98-Deinstallation.log.\n"
+        "/NORESTART\n"
+        "\twird angenommen; das Programm startet den Computer nie neu.\n"
         "/?\tzeigt diese Hilfe.\n\n"
+        "Jedes andere Argument beendet das Programm sofort mit 1639,\n"
+        "ohne Fenster und ohne etwas zu entfernen.\n\n"
         "Exitcodes ohne Fenster:\n"
         "0\tTorvel 98 ist entfernt.\n"
         "3010\tNur Dateien in Gebrauch bleiben; sie werden beim nächsten Neustart entfernt.\n"
         "1603\tEtwas von Torvel 98 bleibt, oder ein Schritt ist fehlgeschlagen.\n"
-        "1618\tEine andere Deinstallation läuft gerade.";
+        "1618\tEine andere Deinstallation läuft gerade.\n"
+        "1639\tUngültige Befehlszeile: ein unbekanntes Argument.";
     MessageBoxA(nullptr, kHelp, vcl::Application().Title().c_str(), MB_OK | MB_ICONINFORMATION);
 }
 

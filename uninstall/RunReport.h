@@ -22,9 +22,6 @@ enum ExitCode : int {
     kExitInvalidCommandLine = 1639,
 };
 
-// The mutex that the run which is removing holds: one removal at a time on the machine.
-inline constexpr wchar_t kRemovalMutexName[] = L"Torvel98-Deinstallation";
-
 // How a pass's folder ended.
 enum class FolderEnd {
     Removed,     // removed, or handed to the helper that removes it once the program has ended

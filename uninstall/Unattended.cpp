@@ -4,7 +4,6 @@
 #include "Uninstall.h"
 
 #include "vcl/CommandLine.h"
-#include "vcl/MachineMutex.h"
 #include "vcl/Paths.h"
 #include "vcl/SysUtils.h"
 #include "vcl/VersionInfo.h"
@@ -127,9 +126,11 @@ void ShowHelp() {
 }
 
 int RunUnattended(const RunOptions& options, vcl::TLogFile& log) {
-    vcl::TMachineMutex mutex(kRemovalMutexName);
+    vcl::TMachineMutex mutex = RemovalMutex();
     int code = kExitAnotherRun;
-    if (!mutex.Exists())
+    if (mutex.Exists())
+        log.Write(L"Sperre: " + mutex.Name());
+    else
         log.Write(vcl::Format("Sperre nicht verfügbar (Fehler %lu)", mutex.OpenError()));
     if (!mutex.Exists() || mutex.Take(0)) {
         RunReport report(RunReport::Mode::Unattended, log);

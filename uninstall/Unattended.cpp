@@ -4,6 +4,7 @@
 #include "Uninstall.h"
 
 #include "vcl/CommandLine.h"
+#include "vcl/Elevation.h"
 #include "vcl/Paths.h"
 #include "vcl/SysUtils.h"
 #include "vcl/VersionInfo.h"
@@ -32,16 +33,6 @@ bool IsLogWithFile(const std::wstring& argument, std::wstring& file) {
 std::wstring DefaultLogPath() {
     std::wstring temp = vcl::TempFolder();
     return temp.empty() ? temp : temp + kDefaultLogName;
-}
-
-bool RunsElevated() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
-    vcl::UniqueKernelObject token(raw);
-    TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
-           elevation.TokenIsElevated;
 }
 
 // As Windows Installer does in a quiet run: whatever still keeps files of the product afterwards
@@ -96,7 +87,7 @@ vcl::TLogFile OpenRunLog(const RunOptions& options) {
 
 void LogStart(vcl::TLogFile& log, const wchar_t* commandLine) {
     log.Write("Start: Deinstallation von Torvel 98, Version " + vcl::ProgramFileVersion() +
-              (RunsElevated() ? ", mit Administratorrechten" : ", ohne Administratorrechte"));
+              (vcl::RunsElevated() ? ", mit Administratorrechten" : ", ohne Administratorrechte"));
     log.Write(L"Befehlszeile: " + std::wstring(commandLine));
 }
 

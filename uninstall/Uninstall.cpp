@@ -100,7 +100,7 @@ bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report) {
         return false;
     }
     bool onlyOwnFileLeft = FolderHoldsOnly(folder, *own);
-    bool handedOver = HandOverRemovalAfterExit(*own, onlyOwnFileLeft);
+    bool handedOver = HandOverRemovalAfterExit(folder, *own, onlyOwnFileLeft);
     report.Event(
         vcl::Widen(handedOver ? "Übergabe an das Hilfsprogramm: " : "Übergabe misslungen: ") +
         *own);

@@ -61,12 +61,6 @@ bool EndsWithExitCode(const std::vector<std::string>& lines, DWORD code) {
            lines.back().compare(lines.back().size() - last.size(), last.size(), last) == 0;
 }
 
-std::string TempFolder() {
-    char temp[MAX_PATH];
-    DWORD length = GetTempPathA(MAX_PATH, temp);
-    return std::string(temp, length);
-}
-
 // Public: the scenarios below prepare its folders.
 class Unattended : public ::testing::Test {
 public:
@@ -79,7 +73,7 @@ public:
     void TearDown() override {
         if (!refused.empty()) fixture::RemoveTree(refused);
         for (DWORD id : processIds)
-            fixture::RemoveTree(TempFolder() + "TorvelUninstall-" + std::to_string(id) + "-0");
+            fixture::RemoveTree(fixture::HelperFolder(id));
         fixture::RemoveTree(root);
     }
 

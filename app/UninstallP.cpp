@@ -13,6 +13,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     RunOptions options = ParseRunOptions(vcl::CommandLineArguments(commandLine));
     vcl::TLogFile log = OpenRunLog(options);
     LogStart(log, commandLine);
+    if (!options.unknown.empty()) return RefuseCommandLine(options, log);
     try {
         vcl::Application().Initialize();
         TmyLabel3d::Register();

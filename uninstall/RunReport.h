@@ -20,10 +20,8 @@ enum ExitCode : int {
     kExitRestartNeeded = 3010,
     kExitFailure = 1603,
     kExitAnotherRun = 1618,
+    kExitInvalidCommandLine = 1639,
 };
-
-// The mutex that the run which is removing holds: one removal at a time on the machine.
-inline constexpr wchar_t kRemovalMutexName[] = L"Torvel98-Deinstallation";
 
 // How a pass's folder ended.
 enum class FolderEnd {

@@ -1,19 +1,23 @@
 #include "SelfRemoval.h"
 
+#include "AdminFolder.h"
+
 #include "vcl/CommandLine.h"
+#include "vcl/Elevation.h"
 #include "vcl/Handles.h"
 #include "vcl/Paths.h"
 
 #include <windows.h>
 
-#include <sddl.h>
 
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-// The helper's command line: <copy> /remove-after-exit <process handle> file|folder "<file>".
+// The helper's command line: <copy> /remove-after-exit <process handle> <folder handle>
+// file|folder "<name>". Both handles are the uninstaller's, passed on to the helper; the name is
+// that of the uninstaller's file in the folder.
 constexpr const wchar_t* kSwitch = L"/remove-after-exit";
 constexpr const wchar_t* kFileOnly = L"file";
 constexpr const wchar_t* kFileAndFolder = L"folder";
@@ -22,8 +26,6 @@ constexpr const wchar_t* kHelperFolderPrefix = L"TorvelUninstall-";
 // The helper folder's own access list, protected from what the temporary folder passes on: its
 // owner, the system and the administrators, and no one else. Otherwise a process of the same user
 // without administrator rights could replace the copy before the elevated program starts it.
-constexpr const wchar_t* kHelperFolderAccess =
-    L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 enum ExitCode { kDone = 0, kRefused = 2, kFailed = 3 };
 
 std::wstring ParentOf(const std::wstring& path) {
@@ -33,11 +35,6 @@ std::wstring ParentOf(const std::wstring& path) {
 
 std::wstring NameOf(const std::wstring& path) {
     return path.substr(path.find_last_of(L'\\') + 1);
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return !a.empty() &&
-           vcl::SameText(vcl::ExcludeTrailingBackslash(a), vcl::ExcludeTrailingBackslash(b));
 }
 
 // Numbers in and out of the command line by hand: the library's wide conversions would bring its
@@ -62,38 +59,56 @@ std::wstring Quoted(const std::wstring& text) {
     return L"\"" + text + L"\"";
 }
 
-// A fresh folder of its own below the temporary folder holds the helper's copy, so that nothing
-// placed beside it beforehand (a DLL, say) is loaded with it. The folder gets its access list as
-// it is made: there is no moment in which others could open it.
-std::wstring MakeHelperFolder() {
-    std::wstring temp = vcl::TempFolder();
-    if (temp.empty()) return {};
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kHelperFolderAccess, SDDL_REVISION_1,
-                                                              &raw, nullptr))
-        return {};
-    vcl::UniqueLocalMemory descriptor(raw);
-    SECURITY_ATTRIBUTES access{sizeof access, descriptor.get(), FALSE};
-    std::wstring base = temp + kHelperFolderPrefix + Decimal(GetCurrentProcessId()) + L"-";
-    for (int n = 0; n < 100; ++n) {
-        std::wstring folder = base + Decimal(std::uint64_t(n));
-        if (CreateDirectoryW(folder.c_str(), &access)) return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
-    }
-    return {};
+// Where the helper folders are made. A user may rename and delete whatever lies in his own
+// temporary folder, whatever its access list says, and so put a folder of his own in place of
+// ours before an elevated program starts the copy in it: an elevated run makes them in the
+// Windows folder's, where users may make folders but change none of another's.
+std::wstring HelperFolderBase() {
+    if (!vcl::RunsElevated()) return vcl::TempFolder();
+    std::wstring windows = vcl::WindowsFolder();
+    return windows.empty() ? windows : vcl::ExcludeTrailingBackslash(windows) + L"\\Temp\\";
 }
 
-// Owns the list that passes exactly one handle on to a new process.
+// A fresh folder of its own holds the helper's copy, so that nothing placed beside it beforehand
+// (a DLL, say) is loaded with it.
+std::wstring MakeHelperFolder() {
+    return MakeAdminOnlyFolder(HelperFolderBase(), kHelperFolderPrefix);
+}
+
+// The uninstaller's own file, from the folder held open, into the helper's new folder: read
+// through the folder's handle, so that a folder swapped in at the path meanwhile gives nothing.
+bool CopyOwnFile(const vcl::HeldFolder& folder, const std::wstring& ownFile,
+                 const std::wstring& copy) {
+    vcl::UniqueFile source = folder.OpenFile(NameOf(ownFile), GENERIC_READ);
+    vcl::FileIdentity running;
+    if (!source || !vcl::IdentityOf(vcl::ModuleFileName(), running) ||
+        !(vcl::IdentityOfHandle(source.get()) == running))
+        return false;
+    vcl::UniqueFile target(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!target) return false;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        DWORD read = 0, written = 0;
+        if (!ReadFile(source.get(), buffer.data(), DWORD(buffer.size()), &read, nullptr))
+            return false;
+        if (read == 0) return true;
+        if (!WriteFile(target.get(), buffer.data(), read, &written, nullptr) || written != read)
+            return false;
+    }
+}
+
+// Owns the list that passes exactly the given handles on to a new process.
 class InheritedHandleList {
 public:
-    explicit InheritedHandleList(HANDLE handle) : handle_(handle) {
+    explicit InheritedHandleList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         buffer_.resize(size);
         initialised_ = size != 0 && InitializeProcThreadAttributeList(Get(), 1, 0, &size);
-        ready_ =
-            initialised_ && UpdateProcThreadAttribute(Get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                      &handle_, sizeof handle_, nullptr, nullptr);
+        ready_ = initialised_ && UpdateProcThreadAttribute(
+                                     Get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                     handles_.size() * sizeof(HANDLE), nullptr, nullptr);
     }
     ~InheritedHandleList() {
         if (initialised_) DeleteProcThreadAttributeList(Get());
@@ -107,26 +122,39 @@ public:
     }
 
 private:
-    HANDLE handle_;
+    std::vector<HANDLE> handles_;
     std::vector<char> buffer_;
     bool initialised_ = false;
     bool ready_ = false;
 };
 
-bool StartHelper(const std::wstring& copy, const std::wstring& ownFile, bool removeFolder) {
+// A handle of this process's own, for a process that it starts.
+vcl::UniqueKernelObject Inheritable(HANDLE handle, DWORD access, DWORD options) {
     HANDLE raw = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &raw, access, TRUE,
+                         options))
+        return {};
+    return vcl::UniqueKernelObject(raw);
+}
+
+std::wstring HandleText(const vcl::UniqueKernelObject& handle) {
+    return Decimal(reinterpret_cast<std::uintptr_t>(handle.get()));
+}
+
+bool StartHelper(const std::wstring& copy, const vcl::HeldFolder& folder,
+                 const std::wstring& ownFile, bool removeFolder) {
     // Enough to wait for this process and to read the name of its image, nothing more.
-    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &raw,
-                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0))
-        return false;
-    vcl::UniqueKernelObject self(raw);
-    // Only this handle goes to the helper: an inherited pipe of whoever started the uninstaller
+    vcl::UniqueKernelObject self =
+        Inheritable(GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, 0);
+    vcl::UniqueKernelObject heldFolder = Inheritable(folder.Handle(), 0, DUPLICATE_SAME_ACCESS);
+    if (!self || !heldFolder) return false;
+    // Only these handles go to the helper: an inherited pipe of whoever started the uninstaller
     // would keep them waiting for the helper as well.
-    InheritedHandleList inherited(raw);
+    InheritedHandleList inherited({self.get(), heldFolder.get()});
     if (!inherited.Ready()) return false;
-    std::wstring commandLine = Quoted(copy) + L" " + kSwitch + L" " +
-                               Decimal(reinterpret_cast<std::uintptr_t>(raw)) + L" " +
-                               (removeFolder ? kFileAndFolder : kFileOnly) + L" " + Quoted(ownFile);
+    std::wstring commandLine =
+        Quoted(copy) + L" " + kSwitch + L" " + HandleText(self) + L" " + HandleText(heldFolder) +
+        L" " + (removeFolder ? kFileAndFolder : kFileOnly) + L" " + Quoted(NameOf(ownFile));
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = inherited.Get();
@@ -144,21 +172,32 @@ bool StartHelper(const std::wstring& copy, const std::wstring& ownFile, bool rem
 
 struct HelperRequest {
     HANDLE process;
+    HANDLE folder;
     bool removeFolder;
-    std::wstring file;
+    std::wstring name;
 };
 
-std::optional<HelperRequest> ParseRequest(const std::vector<std::wstring>& args) {
-    if (args.size() != 4) return std::nullopt;
-    const std::wstring& handle = args[1];
-    if (handle.empty() || handle.size() > 19 ||
-        handle.find_first_not_of(L"0123456789") != std::wstring::npos)
+std::optional<HANDLE> HandleValue(const std::wstring& digits) {
+    if (digits.empty() || digits.size() > 19 ||
+        digits.find_first_not_of(L"0123456789") != std::wstring::npos)
         return std::nullopt;
-    bool removeFolder = args[2] == kFileAndFolder;
-    if (!removeFolder && args[2] != kFileOnly) return std::nullopt;
-    if (args[3].empty()) return std::nullopt;
-    auto value = static_cast<std::uintptr_t>(DecimalValue(handle));
-    return HelperRequest{reinterpret_cast<HANDLE>(value), removeFolder, args[3]};
+    return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(DecimalValue(digits)));
+}
+
+// A name directly in the folder: no way up or elsewhere.
+bool IsPlainName(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+std::optional<HelperRequest> ParseRequest(const std::vector<std::wstring>& args) {
+    if (args.size() != 5) return std::nullopt;
+    auto process = HandleValue(args[1]);
+    auto folder = HandleValue(args[2]);
+    bool removeFolder = args[3] == kFileAndFolder;
+    if (!process || !folder || (!removeFolder && args[3] != kFileOnly) || !IsPlainName(args[4]))
+        return std::nullopt;
+    return HelperRequest{*process, *folder, removeFolder, args[4]};
 }
 
 std::wstring ImageOf(HANDLE process) {
@@ -172,9 +211,9 @@ std::wstring ImageOf(HANDLE process) {
 
 // A file can stay in use for a moment after its process has ended (the system's last look at
 // the image, a virus scanner): a few more tries, then give up.
-bool DeleteEndedImage(const std::wstring& file) {
+bool DeleteEndedImage(const vcl::HeldFolder& folder, const std::wstring& name) {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (DeleteFileW(file.c_str())) return true;
+        if (folder.DeleteFile(name)) return true;
         DWORD error = GetLastError();
         if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
         Sleep(100);
@@ -183,15 +222,28 @@ bool DeleteEndedImage(const std::wstring& file) {
 }
 
 // The helper's own copy cannot go while it runs: it and its folder go at the next restart. Only
-// a copy in a helper folder of the temporary folder, never a program started there by hand.
+// a copy in a helper folder of the place where helper folders are made, by that place's
+// identity, never a program started elsewhere by hand.
 void ForgetOwnCopy() {
     std::wstring own = vcl::FinalPathOf(vcl::ModuleFileName());
     std::wstring folder = ParentOf(own);
-    if (!SamePath(ParentOf(folder), vcl::FinalPathOf(vcl::TempFolder())) ||
+    vcl::FileIdentity parent, base;
+    if (!vcl::IdentityOf(ParentOf(folder) + L"\\", parent) ||
+        !vcl::IdentityOf(HelperFolderBase(), base) || !(parent == base) ||
         NameOf(folder).rfind(kHelperFolderPrefix, 0) != 0)
         return;
     MoveFileExW(own.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+// Whether the file of that name in the folder is the one that the process's image path reaches:
+// the same file by its volume and number, not one that a path of the same text names. A folder
+// put in the place of the program folder since the start makes the two differ.
+bool RunsFrom(HANDLE process, const vcl::HeldFolder& folder, const std::wstring& name) {
+    vcl::FileIdentity image;
+    vcl::FileIdentity entry = folder.EntryIdentity(name);
+    return !(entry == vcl::FileIdentity{}) && vcl::IdentityOf(ImageOf(process), image) &&
+           image == entry;
 }
 
 int CarryOut(const HelperRequest& request) {
@@ -200,11 +252,11 @@ int CarryOut(const HelperRequest& request) {
     DWORD processId = GetProcessId(request.process);
     if (processId == 0 || processId == GetCurrentProcessId()) return kRefused;
     vcl::UniqueKernelObject process(request.process);
-    std::wstring image = vcl::FinalPathOf(ImageOf(process.get()));
-    if (!SamePath(image, vcl::FinalPathOf(request.file))) return kRefused;
+    vcl::HeldFolder folder = vcl::HeldFolder::Inherited(request.folder);
+    if (!folder || !RunsFrom(process.get(), folder, request.name)) return kRefused;
     if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return kFailed;
-    if (!DeleteEndedImage(image)) return kFailed;
-    if (request.removeFolder) RemoveDirectoryW(ParentOf(image).c_str());
+    if (!DeleteEndedImage(folder, request.name)) return kFailed;
+    if (request.removeFolder) folder.Remove();
     return kDone;
 }
 
@@ -231,14 +283,15 @@ bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::wstring& file) {
     return seen;
 }
 
-bool HandOverRemovalAfterExit(const std::wstring& ownFile, bool removeFolder) {
-    std::wstring folder = MakeHelperFolder();
-    if (folder.empty()) return false;
-    std::wstring copy = folder + L"\\" + NameOf(ownFile);
-    if (CopyFileW(ownFile.c_str(), copy.c_str(), TRUE) && StartHelper(copy, ownFile, removeFolder))
+bool HandOverRemovalAfterExit(const vcl::HeldFolder& folder, const std::wstring& ownFile,
+                              bool removeFolder) {
+    std::wstring helperFolder = MakeHelperFolder();
+    if (helperFolder.empty()) return false;
+    std::wstring copy = helperFolder + L"\\" + NameOf(ownFile);
+    if (CopyOwnFile(folder, ownFile, copy) && StartHelper(copy, folder, ownFile, removeFolder))
         return true;
     DeleteFileW(copy.c_str());
-    RemoveDirectoryW(folder.c_str());
+    RemoveDirectoryW(helperFolder.c_str());
     return false;
 }
 

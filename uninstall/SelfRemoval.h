@@ -1,5 +1,5 @@
 // The uninstaller usually lies in the program folder it empties, and a running program's file
-// cannot be deleted. A helper, a copy of the program in the temporary folder, waits for the
+// cannot be deleted. A helper, a copy of the program in a temporary folder, waits for the
 // uninstaller's process to end and then deletes its file, and the emptied folder with it.
 #pragma once
 
@@ -15,9 +15,13 @@ std::optional<std::wstring> OwnFileIn(const vcl::HeldFolder& folder);
 // Whether the folder holds nothing but the named file.
 bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::wstring& file);
 
-// Starts the helper for the running program's own file, and for its folder as well when
-// removeFolder is set; false when no helper could be started.
-bool HandOverRemovalAfterExit(const std::wstring& ownFile, bool removeFolder);
+// Starts the helper for the running program's own file in the folder held open, and for that
+// folder as well when removeFolder is set; false when no helper could be started. The helper
+// gets a copy of the file read through the folder's handle, and the handle itself: it deletes
+// in the folder that was judged, whatever lies at its path by then. An elevated run puts the
+// copy where no user can rename its folder.
+bool HandOverRemovalAfterExit(const vcl::HeldFolder& folder, const std::wstring& ownFile,
+                              bool removeFolder);
 
 // The helper's side. Nothing when the command line is not the helper's own, so the program
 // runs as usual; otherwise the helper's exit code once it has done its work or refused it.

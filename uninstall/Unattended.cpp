@@ -5,7 +5,7 @@
 #include "Uninstall.h"
 
 #include "vcl/CommandLine.h"
-#include "vcl/MachineMutex.h"
+#include "vcl/Elevation.h"
 #include "vcl/Paths.h"
 #include "vcl/SysUtils.h"
 #include "vcl/VersionInfo.h"
@@ -34,16 +34,6 @@ bool IsLogWithFile(const std::wstring& argument, std::wstring& file) {
 std::wstring DefaultLogPath() {
     std::wstring temp = vcl::TempFolder();
     return temp.empty() ? temp : temp + kDefaultLogName;
-}
-
-bool RunsElevated() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
-    vcl::UniqueKernelObject token(raw);
-    TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
-           elevation.TokenIsElevated;
 }
 
 // As Windows Installer does in a quiet run: whatever still keeps files of the product afterwards
@@ -76,9 +66,18 @@ RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments) {
             options.help = true;
         } else if (IsSwitch(argument, L"NOCLOSEAPPLICATIONS")) {
             options.closeApplications = false;
+        } else if (!IsSwitch(argument, L"norestart")) {
+            options.unknown.push_back(argument);
         }
     }
     return options;
+}
+
+int RefuseCommandLine(const RunOptions& options, vcl::TLogFile& log) {
+    for (const std::wstring& argument : options.unknown)
+        log.Write(L"Unbekanntes Argument: " + argument);
+    log.Write(vcl::Format("Exitcode %d", int(kExitInvalidCommandLine)));
+    return kExitInvalidCommandLine;
 }
 
 vcl::TLogFile OpenRunLog(const RunOptions& options) {
@@ -97,7 +96,7 @@ vcl::TLogFile OpenRunLog(const RunOptions& options) {
 
 void LogStart(vcl::TLogFile& log, const wchar_t* commandLine) {
     log.Write("Start: Deinstallation von Torvel 98, Version " + vcl::ProgramFileVersion() +
-              (RunsElevated() ? ", mit Administratorrechten" : ", ohne Administratorrechte"));
+              (vcl::RunsElevated() ? ", mit Administratorrechten" : ", ohne Administratorrechte"));
     log.Write(L"Befehlszeile: " + std::wstring(commandLine));
 }
 
@@ -112,19 +111,26 @@ void ShowHelp() {
         "/LOG, /LOG=Datei\n"
         "\tschreibt ein Protokoll (UTF-8, angehängt), ohne Datei nach\n"
         "\t%TEMP%\\Torvel98-Deinstallation.log.\n"
+        "/NORESTART\n"
+        "\twird angenommen; das Programm startet den Computer nie neu.\n"
         "/?\tzeigt diese Hilfe.\n\n"
+        "Jedes andere Argument beendet das Programm sofort mit 1639,\n"
+        "ohne Fenster und ohne etwas zu entfernen.\n\n"
         "Exitcodes ohne Fenster:\n"
         "0\tTorvel 98 ist entfernt.\n"
         "3010\tNur Dateien in Gebrauch bleiben; sie werden beim nächsten Neustart entfernt.\n"
         "1603\tEtwas von Torvel 98 bleibt, oder ein Schritt ist fehlgeschlagen.\n"
-        "1618\tEine andere Deinstallation läuft gerade.";
+        "1618\tEine andere Deinstallation läuft gerade.\n"
+        "1639\tUngültige Befehlszeile: ein unbekanntes Argument.";
     MessageBoxA(nullptr, kHelp, vcl::Application().Title().c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 int RunUnattended(const RunOptions& options, vcl::TLogFile& log) {
-    vcl::TMachineMutex mutex(kRemovalMutexName);
+    vcl::TMachineMutex mutex = RemovalMutex();
     int code = kExitAnotherRun;
-    if (!mutex.Exists())
+    if (mutex.Exists())
+        log.Write(L"Sperre: " + mutex.Name());
+    else
         log.Write(vcl::Format("Sperre nicht verfügbar (Fehler %lu)", mutex.OpenError()));
     if (!mutex.Exists() || mutex.Take(0)) {
         RunReport report(RunReport::Mode::Unattended, log);

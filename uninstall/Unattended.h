@@ -17,10 +17,12 @@ struct RunOptions {
     bool help = false;
     // /NOCLOSEAPPLICATIONS: programs that keep files of the product stay open.
     bool closeApplications = true;
+    // The arguments that are none of the switches, as given.
+    std::vector<std::wstring> unknown;
 };
 
-// The switches among the arguments, case-insensitive, each with "/" or "-"; arguments that are
-// none of them are ignored.
+// The switches among the arguments, case-insensitive, each with "/" or "-". /norestart is taken
+// and changes nothing: the program never restarts the machine.
 RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments);
 
 // The log that the options ask for, opened once; one that writes nothing without /LOG.
@@ -28,6 +30,11 @@ vcl::TLogFile OpenRunLog(const RunOptions& options);
 
 // The log's first line: the version, the arguments, and whether the program runs elevated.
 void LogStart(vcl::TLogFile& log, const wchar_t* commandLine);
+
+// The end of a run whose command line holds an argument that is none of the switches: a deployment
+// tool that took the program for another installer must not wait for a window that nobody
+// answers. Logs the arguments and returns the exit code, before anything is shown or removed.
+int RefuseCommandLine(const RunOptions& options, vcl::TLogFile& log);
 
 // The switches and the exit codes in a message box.
 void ShowHelp();

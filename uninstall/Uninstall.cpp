@@ -5,7 +5,6 @@
 #include "StartMenus.h"
 
 #include "vcl/Dialogs.h"
-#include "vcl/MachineMutex.h"
 #include "vcl/Paths.h"
 #include "vcl/Registry.h"
 
@@ -21,6 +20,8 @@ constexpr const char* kRightsNeeded = "Für die Deinstallation werden Administra
 constexpr int kLastEntry = 10000;
 // How long "JA" waits for an unattended run that is removing at the same moment.
 constexpr DWORD kWaitForAnotherRun = 30000;
+constexpr const wchar_t* kRemovalNamespace = L"Torvel98";
+constexpr const wchar_t* kRemovalMutexName = L"Torvel98-Deinstallation";
 
 // Reads the value of the key opened (or not) in the registry, and logs what it read or why it
 // read nothing.
@@ -104,7 +105,7 @@ bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report) {
         return false;
     }
     bool onlyOwnFileLeft = FolderHoldsOnly(folder, *own);
-    bool handedOver = HandOverRemovalAfterExit(*own, onlyOwnFileLeft);
+    bool handedOver = HandOverRemovalAfterExit(folder, *own, onlyOwnFileLeft);
     report.Event(
         vcl::Widen(handedOver ? "Übergabe an das Hilfsprogramm: " : "Übergabe misslungen: ") +
         *own);
@@ -283,6 +284,10 @@ void RemoveProduct(RunReport& report, const ProtectedFolders& guard) {
     report.Message("Torvel 98 wurde erfolgreich deinstalliert!");
 }
 
+vcl::TMachineMutex RemovalMutex() {
+    return vcl::TMachineMutex(kRemovalMutexName, vcl::AdministratorsNamespace(kRemovalNamespace));
+}
+
 TUninstallF::TUninstallF() : TForm("TUninstallF") {
     LoadFromResource();
     myLabel3d1 = &FindControl<TmyLabel3d>("myLabel3d1");
@@ -319,7 +324,7 @@ void TUninstallF::BJAClick(vcl::TObject&) {
         // An unattended run that is removing now ends within seconds: this one waits for it,
         // but not for ever, since any process could make the mutex and keep it; the removal
         // is safe beside another one, each deletion being judged through its own folder.
-        vcl::TMachineMutex oneRemovalAtATime(kRemovalMutexName);
+        vcl::TMachineMutex oneRemovalAtATime = RemovalMutex();
         oneRemovalAtATime.Take(kWaitForAnotherRun);
         try {
             RemoveProduct(report, guard);

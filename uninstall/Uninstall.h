@@ -8,6 +8,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/FileCtrl.h"
+#include "vcl/MachineMutex.h"
 #include "vcl/StdCtrls.h"
 
 class TUninstallF : public vcl::TForm {
@@ -63,3 +64,6 @@ bool ProgramsOfTheProductClosed(const ProtectedFolders& guard, RunReport& report
 // The removal behind "JA" without the window's part: the steps and the success message. Raises
 // what the group pass raises.
 void RemoveProduct(RunReport& report, const ProtectedFolders& guard);
+// The mutex that the run which is removing holds: one removal at a time on the machine. Its name
+// lies in a namespace that only administrators enter, where the system has one.
+vcl::TMachineMutex RemovalMutex();

@@ -61,12 +61,6 @@ DWORD AttributesOf(HANDLE file) {
                                                    : INVALID_FILE_ATTRIBUTES;
 }
 
-FileIdentity IdentityOfHandle(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return {};
-    return {info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
 UniqueFile OpenByPath(const std::wstring& path, DWORD access, DWORD& error) {
     UniqueFile file(CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -88,6 +82,14 @@ HeldFolder HeldFolder::Open(const std::wstring& path) {
     DWORD error;
     UniqueFile handle = OpenByPath(path, kListAccess, error);
     return HeldFolder(std::move(handle), error);
+}
+
+HeldFolder HeldFolder::Inherited(HANDLE handle) {
+    DWORD attributes = AttributesOf(handle);
+    if (GetFileType(handle) != FILE_TYPE_DISK || attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return NotOpened(ERROR_INVALID_HANDLE);
+    return HeldFolder(UniqueFile(handle), 0);
 }
 
 HeldFolder::HeldFolder(UniqueFile handle, DWORD error) : handle_(std::move(handle)) {
@@ -157,25 +159,27 @@ std::vector<FolderEntry> HeldFolder::List() const {
     return entries;
 }
 
-UniqueFile HeldFolder::OpenEntryForDeletion(std::wstring_view name, DWORD& error) const {
-    error = ERROR_INVALID_HANDLE;
+UniqueFile HeldFolder::OpenFile(std::wstring_view name, ACCESS_MASK access) const {
+    DWORD error;
     UniqueFile file = handle_
-                          ? OpenInside(handle_.get(), name, DELETE, FILE_NON_DIRECTORY_FILE, error)
+                          ? OpenInside(handle_.get(), name, access, FILE_NON_DIRECTORY_FILE, error)
                           : UniqueFile();
-    if (!file) return file;
+    if (!file) {
+        SetLastError(handle_ ? error : ERROR_INVALID_HANDLE);
+        return file;
+    }
     std::wstring expected = ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name);
     if (!SameText(ObjectName(file.get()), expected)) {
-        error = ERROR_CANT_ACCESS_FILE;
-        file.reset();
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return UniqueFile();
     }
     return file;
 }
 
 DWORD HeldFolder::MoveFileInto(std::wstring_view name, const HeldFolder& target,
                                std::wstring_view newName) const {
-    DWORD error;
-    UniqueFile file = OpenEntryForDeletion(name, error);
-    if (!file) return error;
+    UniqueFile file = OpenFile(name, DELETE);
+    if (!file) return GetLastError();
     if (!target) return ERROR_INVALID_HANDLE;
     // The structure ends in the name's characters. Only the native call takes the target folder
     // as a handle.
@@ -192,12 +196,8 @@ DWORD HeldFolder::MoveFileInto(std::wstring_view name, const HeldFolder& target,
 }
 
 bool HeldFolder::DeleteFile(std::wstring_view name) const {
-    DWORD error;
-    UniqueFile file = OpenEntryForDeletion(name, error);
-    if (!file) {
-        SetLastError(error);
-        return false;
-    }
+    UniqueFile file = OpenFile(name, DELETE);
+    if (!file) return false;
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
                                       sizeof disposition);
@@ -239,6 +239,12 @@ DWORD HeldFolder::Remove() {
     handle_.reset();
     error_ = ERROR_FILE_NOT_FOUND;
     return 0;
+}
+
+FileIdentity IdentityOfHandle(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return {};
+    return {info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 bool IdentityOf(const std::wstring& path, FileIdentity& identity) {

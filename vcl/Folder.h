@@ -31,6 +31,9 @@ public:
     static HeldFolder Open(const std::wstring& path);
     // A folder that was not opened, for the reason given.
     static HeldFolder NotOpened(DWORD error) { return HeldFolder(UniqueFile(), error); }
+    // The folder of a handle that another process passed on; when the handle is no folder's, the
+    // result is not open and the handle is left alone, being no handle this process may close.
+    static HeldFolder Inherited(HANDLE handle);
 
     explicit operator bool() const { return bool(handle_); }
     DWORD Error() const { return error_; }
@@ -49,6 +52,10 @@ public:
 
     // Every entry, "." and ".." included where the system gives them, in the system's order.
     std::vector<FolderEntry> List() const;
+    // The file called name, opened with the access only if the system, asked through the file's
+    // own handle, names it as that entry of this folder; not open otherwise (GetLastError() tells
+    // why, as for DeleteFile).
+    UniqueFile OpenFile(std::wstring_view name, ACCESS_MASK access) const;
     // Deletes the file called name, only if the system, asked through the file's own handle,
     // names it as that entry of this folder: a link to anything elsewhere stays (Wine follows a
     // link to a file even when asked not to, and would delete what it leads to). Folders are
@@ -73,8 +80,6 @@ public:
 
 private:
     HeldFolder(UniqueFile handle, DWORD error);
-    // The file called name, opened for deletion, when the system names it as that entry.
-    UniqueFile OpenEntryForDeletion(std::wstring_view name, DWORD& error) const;
 
     UniqueFile handle_;
     DWORD error_ = ERROR_INVALID_HANDLE;
@@ -82,6 +87,8 @@ private:
     std::wstring objectName_;
 };
 
+// The identity of an open file or folder; empty when the system gives none.
+FileIdentity IdentityOfHandle(HANDLE file);
 // The identity of an existing file or folder, links followed; false when it cannot be opened.
 bool IdentityOf(const std::wstring& path, FileIdentity& identity);
 // The path the system gives an existing file or folder, links resolved ("C:\A\b.txt"); empty

@@ -62,6 +62,15 @@ struct LocalMemoryCloser {
     static HLOCAL invalid() { return nullptr; }
     static void close(HLOCAL h) { LocalFree(h); }
 };
+// A private object namespace, from CreatePrivateNamespace or OpenPrivateNamespace.
+struct PrivateNamespaceCloser {
+    static HANDLE invalid() { return nullptr; }
+    static void close(HANDLE h) { ClosePrivateNamespace(h, 0); }
+};
+struct BoundaryDescriptorCloser {
+    static HANDLE invalid() { return nullptr; }
+    static void close(HANDLE h) { DeleteBoundaryDescriptor(h); }
+};
 struct MemoryDCCloser {
     static HDC invalid() { return nullptr; }
     static void close(HDC h) { DeleteDC(h); }
@@ -78,6 +87,8 @@ using UniqueFile = UniqueHandle<HANDLE, FileCloser>;
 using UniqueKernelObject = UniqueHandle<HANDLE, KernelObjectCloser>;
 using UniqueMemoryDC = UniqueHandle<HDC, MemoryDCCloser>;
 using UniqueLocalMemory = UniqueHandle<HLOCAL, LocalMemoryCloser>;
+using UniquePrivateNamespace = UniqueHandle<HANDLE, PrivateNamespaceCloser>;
+using UniqueBoundaryDescriptor = UniqueHandle<HANDLE, BoundaryDescriptorCloser>;
 
 // A window's device context from GetDC, released again on scope exit.
 class WindowDC {

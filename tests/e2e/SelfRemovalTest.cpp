@@ -2,6 +2,7 @@
 // starts it, and the guard of the helper that removes its file after the end.
 #include "Driver.h"
 #include "support/Fixture.h"
+#include "vcl/Elevation.h"
 #include "vcl/Handles.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +24,22 @@ std::string TempFolder() {
     return std::string(temp, length);
 }
 
-// The helper folders that the uninstaller with this process id made in the temporary folder.
-std::string HelperFolderPrefix(DWORD processId) {
-    return TempFolder() + "TorvelUninstall-" + std::to_string(processId) + "-";
-}
-
 std::string FullPath(const std::string& path) {
     char full[MAX_PATH];
     DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
     return std::string(full, length);
 }
 
+std::string Lower(std::string text) {
+    CharLowerBuffA(text.data(), DWORD(text.size()));
+    return text;
+}
+
+// Paths as the system names them: the case of a folder on disk may differ from the case asked.
 bool AnyPendingDeletionContains(const std::string& text) {
     auto pending = fixture::PendingDeletions();
     return std::any_of(pending.begin(), pending.end(), [&](const std::string& path) {
-        return path.find(text) != std::string::npos;
+        return Lower(path).find(Lower(text)) != std::string::npos;
     });
 }
 
@@ -89,7 +91,7 @@ protected:
             ADD_FAILURE() << "the helper did not end";
         if (processId)
             for (int n = 0; n < 3; ++n)
-                fixture::RemoveTree(HelperFolderPrefix(processId) + std::to_string(n));
+                fixture::RemoveTree(fixture::HelperFolder(processId, n));
         fixture::RemoveTree(root);
     }
 
@@ -104,7 +106,7 @@ protected:
     // file must still be there.
     void ExpectHelperWaitingAt(const std::string& message) {
         if (message != kDone) return;
-        EXPECT_TRUE(fixture::Exists(HelperFolderPrefix(processId) + "0\\UninstallP.exe"))
+        EXPECT_TRUE(fixture::Exists(fixture::HelperFolder(processId) + "\\UninstallP.exe"))
             << "the helper's copy";
         helper = HelperOf(processId);
         ASSERT_TRUE(helper) << "no helper started";
@@ -142,7 +144,7 @@ TEST_F(FromInside, RemovesItsOwnFileAndFolderAfterTheEnd) {
     EXPECT_FALSE(fixture::Exists(group));
     EXPECT_TRUE(fixture::Exists(sentinel));
     // The helper's copy cannot delete itself while it runs: it is marked for the next restart.
-    EXPECT_TRUE(AnyPendingDeletionContains(HelperFolderPrefix(processId) + "0\\UninstallP.exe"));
+    EXPECT_TRUE(AnyPendingDeletionContains(fixture::HelperFolder(processId) + "\\UninstallP.exe"));
 }
 
 TEST_F(FromInside, WithASubfolderReports095AndRemovesOnlyItsOwnFile) {
@@ -170,7 +172,7 @@ TEST_F(FromInside, NeinTouchesNothingAndStartsNoHelper) {
     EXPECT_EQ(p.WaitForExit(), 0u);
     EXPECT_EQ(fixture::Entries(program),
               (std::vector<std::string>{"Liesmich.txt", "Torvel98.exe", "UninstallP.exe"}));
-    EXPECT_FALSE(fixture::Exists(HelperFolderPrefix(processId) + "0"));
+    EXPECT_FALSE(fixture::Exists(fixture::HelperFolder(processId)));
     EXPECT_FALSE(HelperOf(processId));
 }
 
@@ -188,14 +190,15 @@ protected:
     }
     void TearDown() override { fixture::RemoveTree(root); }
 
-    // Runs the helper with the arguments, handing it the inheritable handle; its exit code.
-    std::optional<DWORD> RunHelper(const std::string& arguments, HANDLE inherited = nullptr,
+    // Runs the helper with the arguments, handing it the test's inheritable handles when asked;
+    // its exit code.
+    std::optional<DWORD> RunHelper(const std::string& arguments, bool inheritHandles = false,
                                    const std::function<void()>& whileRunning = {}) {
         std::string commandLine = "\"" + ProgramPath() + "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION helper{};
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, inherited != nullptr, 0,
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, inheritHandles, 0,
                             nullptr, nullptr, &startup, &helper))
             return std::nullopt;
         vcl::UniqueKernelObject thread(helper.hThread), process(helper.hProcess);
@@ -210,6 +213,34 @@ protected:
         }
         EXPECT_TRUE(Windows(helper.dwProcessId).empty()) << "the helper shows no window";
         return code;
+    }
+
+    // The helper's arguments for the program that p runs, the folder and the name given, as the
+    // uninstaller passes them on: the program's process and the folder as inherited handles.
+    struct HandedOver {
+        vcl::UniqueKernelObject process;
+        vcl::UniqueFile folder;
+        std::string arguments;
+    };
+    static HandedOver HandOver(const Program& p, const std::string& folder,
+                               const std::string& name) {
+        HANDLE raw = nullptr;
+        DuplicateHandle(GetCurrentProcess(), p.Process(), GetCurrentProcess(), &raw,
+                        SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0);
+        HandedOver handed{vcl::UniqueKernelObject(raw), InheritableFolder(folder), {}};
+        handed.arguments = "/remove-after-exit " + HandleText(handed.process.get()) + " " +
+                           HandleText(handed.folder.get()) + " file \"" + name + "\"";
+        return handed;
+    }
+    static vcl::UniqueFile InheritableFolder(const std::string& path) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        return vcl::UniqueFile(
+            CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    }
+    static std::string HandleText(HANDLE handle) {
+        return std::to_string(reinterpret_cast<std::uintptr_t>(handle));
     }
 
     static std::vector<HWND> Windows(DWORD processId) {
@@ -232,46 +263,78 @@ protected:
 };
 
 TEST_F(Helper, DeletesOnlyTheImageOfTheProcessItWasGivenAfterItEnded) {
+    // A copy of the program of the same name in another folder: the same bytes, another file.
+    fixture::MakeFolder(root + "\\Andere");
+    std::string other = root + "\\Andere\\UninstallP.exe";
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), other.c_str(), FALSE));
     struct Case {
         const char* what;
-        bool nameTheImage;
+        std::string folder, name;
         DWORD exitCode;
     };
-    for (const Case& c : {Case{"another file", false, 2}, Case{"the process's image", true, 0}}) {
+    const std::vector<Case> cases{
+        {"another file of the folder", root + "\\Ziel", "Fremd.exe", 2},
+        {"a file of the image's name in another folder", root + "\\Andere", "UninstallP.exe", 2},
+        {"a name that leads out of the folder", root + "\\Andere", "..\\Ziel\\UninstallP.exe", 2},
+        {"the process's image", root + "\\Ziel", "UninstallP.exe", 0},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Program p(target, root);
         HWND form = p.Form();
         ASSERT_TRUE(form);
-        HANDLE raw = nullptr;
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), p.Process(), GetCurrentProcess(), &raw,
-                                    SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0));
-        vcl::UniqueKernelObject inherited(raw);
-        std::string named = c.nameTheImage ? target : decoy;
-        auto code = RunHelper("/remove-after-exit " +
-                                  std::to_string(reinterpret_cast<std::uintptr_t>(raw)) +
-                                  " file \"" + named + "\"",
-                              raw, [&] { Click(form, kNein.x, kNein.y); });
+        HandedOver handed = HandOver(p, c.folder, c.name);
+        ASSERT_TRUE(handed.process && handed.folder);
+        auto code = RunHelper(handed.arguments, true, [&] { Click(form, kNein.x, kNein.y); });
         EXPECT_EQ(p.WaitForExit(), 0u);
         EXPECT_EQ(code, c.exitCode);
-        EXPECT_EQ(fixture::Exists(target), !c.nameTheImage);
+        EXPECT_EQ(fixture::Exists(target), c.exitCode != 0);
         EXPECT_TRUE(fixture::Exists(decoy));
+        EXPECT_TRUE(fixture::Exists(other));
     }
     EXPECT_FALSE(AnyPendingDeletionContains(FullPath(ProgramPath())))
         << "a helper started from anywhere but its temporary copy never marks itself";
 }
 
+// Whoever may change the folder that holds the program folder can move it away after the start
+// and put another in its place: the image's path then names a file of his choice. The helper
+// works in the folder the uninstaller held, which that changes nothing of, and takes the file
+// there only when it is the one the image's path reaches: here it is not, and nothing goes,
+// least of all the file at the path.
+TEST_F(Helper, DeletesNothingWhenTheImagesPathLeadsToAnotherFile) {
+    Program p(target, root);
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    std::string moved = root + "\\Weg";
+    ASSERT_TRUE(MoveFileA((root + "\\Ziel").c_str(), moved.c_str())) << GetLastError();
+    fixture::MakeFolder(root + "\\Ziel");
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), target.c_str(), FALSE));
+    HandedOver handed = HandOver(p, moved, "UninstallP.exe");
+    ASSERT_TRUE(handed.process && handed.folder);
+    auto code = RunHelper(handed.arguments, true, [&] { Click(form, kNein.x, kNein.y); });
+    EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_EQ(code, 2u);
+    EXPECT_TRUE(fixture::Exists(target)) << "the file put at the image's path";
+    EXPECT_TRUE(fixture::Exists(root + "\\Ziel"));
+    EXPECT_TRUE(fixture::Exists(moved + "\\UninstallP.exe"));
+}
+
 TEST_F(Helper, AWrongOrIncompleteCommandLineDoesNothing) {
-    std::string quotedDecoy = " \"" + decoy + "\"";
+    vcl::UniqueFile folder = InheritableFolder(root + "\\Ziel");
+    ASSERT_TRUE(folder);
+    std::string handle = " " + HandleText(folder.get());
     for (const std::string& arguments : std::vector<std::string>{
              "/remove-after-exit",
-             "/remove-after-exit 1234 file",
-             "/remove-after-exit x12 file" + quotedDecoy,
-             "/remove-after-exit 1234 everything" + quotedDecoy,
-             "/remove-after-exit 1234 file" + quotedDecoy + " more",
-             "/remove-after-exit 99999999999999999999999 file" + quotedDecoy,
+             "/remove-after-exit 1234" + handle + " file",
+             "/remove-after-exit x12" + handle + " file Fremd.exe",
+             "/remove-after-exit 1234 x56 file Fremd.exe",
+             "/remove-after-exit 1234" + handle + " everything Fremd.exe",
+             "/remove-after-exit 1234" + handle + " file Fremd.exe more",
+             "/remove-after-exit 99999999999999999999999" + handle + " file Fremd.exe",
+             "/remove-after-exit 1234" + handle + " file \"" + decoy + "\"",
          }) {
         SCOPED_TRACE(arguments);
-        EXPECT_EQ(RunHelper(arguments), 2u);
+        EXPECT_EQ(RunHelper(arguments, true), 2u);
         EXPECT_TRUE(fixture::Exists(decoy));
     }
 }
@@ -283,10 +346,13 @@ std::string SidText(PSID sid) {
     return raw;
 }
 
-// Read back while the helper waits in the folder for the program's end. Windows keeps the list as
-// it was given: the owner, SYSTEM and Administrators, protected. Wine 8 keeps only the entries for
-// SYSTEM and the owner (named by its SID) and neither the Administrators nor the protection.
-TEST_F(FromInside, ItsHelperFolderGrantsOnlyItsOwnerAndTheSystem) {
+// Read back while the helper waits in the folder for the program's end. An elevated run makes it
+// in the Windows folder's Temp, not in the user's own temporary folder, where he may rename
+// whatever lies. Windows keeps the list as it was given: the owner, SYSTEM and Administrators,
+// protected. Wine 8 keeps only the entries for SYSTEM and the owner (named by its SID) and neither
+// the Administrators nor the protection.
+TEST_F(FromInside, ItsHelperFolderLiesInTheWindowsTempAndGrantsOnlyItsOwnerAndTheSystem) {
+    ASSERT_TRUE(vcl::RunsElevated()) << "Wine runs every program elevated";
     Program p(ownFile, program);
     HWND form = Started(p);
     ASSERT_TRUE(form);
@@ -296,12 +362,15 @@ TEST_F(FromInside, ItsHelperFolderGrantsOnlyItsOwnerAndTheSystem) {
     PSID owner = nullptr;
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR raw = nullptr;
-    std::string folder = HelperFolderPrefix(processId) + "0";
+    std::string folder = fixture::HelperFolder(processId);
+    bool inUsersTemp =
+        fixture::Exists(TempFolder() + "TorvelUninstall-" + std::to_string(processId) + "-0");
     DWORD error = GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT,
                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                         &owner, nullptr, &list, nullptr, &raw);
     vcl::UniqueLocalMemory descriptor(raw);
     AnswerDialogsUntilExit(p);
+    EXPECT_FALSE(inUsersTemp);
     ASSERT_EQ(error, DWORD(ERROR_SUCCESS)) << folder;
     ASSERT_TRUE(list) << "a folder without a list is open to everyone";
     bool systemHasAll = false, ownerHasAll = false;
@@ -327,20 +396,23 @@ TEST_F(FromInside, ItsHelperFolderGrantsOnlyItsOwnerAndTheSystem) {
     EXPECT_TRUE(ownerHasAll);
 }
 
-// The helper, started suspended for its own file: a helper that took a handle of its own process
-// would wait for itself forever, and after that could only delete the test's copy.
+// The helper, started suspended for its own file, with its folder's handle: a helper that took a
+// handle of its own process would wait for itself forever, and after that could only delete the
+// test's copy.
 class HelperOfItself : public Helper {
 protected:
     struct Started {
         vcl::UniqueKernelObject process, thread;
     };
     std::optional<Started> StartSuspended(const std::string& handleValue) {
-        std::string commandLine =
-            "\"" + target + "\" /remove-after-exit " + handleValue + " file \"" + target + "\"";
+        vcl::UniqueFile folder = InheritableFolder(root + "\\Ziel");
+        if (!folder) return std::nullopt;
+        std::string commandLine = "\"" + target + "\" /remove-after-exit " + handleValue + " " +
+                                  HandleText(folder.get()) + " file UninstallP.exe";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION helper{};
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                             nullptr, nullptr, &startup, &helper))
             return std::nullopt;
         return Started{vcl::UniqueKernelObject(helper.hProcess),

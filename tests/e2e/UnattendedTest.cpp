@@ -15,7 +15,8 @@ using namespace driver;
 
 namespace {
 
-constexpr DWORD kSuccess = 0, kRestartNeeded = 3010, kFailure = 1603, kAnotherRun = 1618;
+constexpr DWORD kSuccess = 0, kRestartNeeded = 3010, kFailure = 1603, kAnotherRun = 1618,
+                kInvalidCommandLine = 1639;
 // What a log held before the run: kept, since the run only appends.
 const std::string kEarlierLine = "eine Zeile von vorher";
 
@@ -54,10 +55,11 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string TempFolder() {
-    char temp[MAX_PATH];
-    DWORD length = GetTempPathA(MAX_PATH, temp);
-    return std::string(temp, length);
+// Whether the log's last line names the exit code: it comes last.
+bool EndsWithExitCode(const std::vector<std::string>& lines, DWORD code) {
+    std::string last = "Exitcode " + std::to_string(code);
+    return !lines.empty() && lines.back().size() >= last.size() &&
+           lines.back().compare(lines.back().size() - last.size(), last.size(), last) == 0;
 }
 
 // Public: the scenarios below prepare its folders.
@@ -72,7 +74,7 @@ public:
     void TearDown() override {
         if (!refused.empty()) fixture::RemoveTree(refused);
         for (DWORD id : processIds)
-            fixture::RemoveTree(TempFolder() + "TorvelUninstall-" + std::to_string(id) + "-0");
+            fixture::RemoveTree(fixture::HelperFolder(id));
         fixture::RemoveTree(root);
     }
 
@@ -324,11 +326,7 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
                 << "log lacks: " << expected << "\nlog:\n"
                 << text;
         }
-        std::string last = "Exitcode " + std::to_string(s.exitCode);
-        EXPECT_EQ(
-            lines.back().substr(lines.back().size() - std::min(lines.back().size(), last.size())),
-            last)
-            << "the exit code comes last";
+        EXPECT_TRUE(EndsWithExitCode(lines, s.exitCode)) << lines.back();
         held.reset();
     }
 }
@@ -351,10 +349,38 @@ TEST_F(Unattended, EveryFormOfTheSwitchRemovesWithoutAWindowAndHelpShowsOne) {
     });
     EXPECT_EQ(code, kSuccess);
     EXPECT_EQ(help.WindowsShown(), std::vector<std::string>{"#32770"});
-    for (const char* part : {"/VERYSILENT", "/LOG=Datei", "3010", "1603", "1618"}) {
+    for (const char* part :
+         {"/VERYSILENT", "/LOG=Datei", "/NORESTART", "3010", "1603", "1618", "1639"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
     }
     EXPECT_TRUE(fixture::Exists(program + "\\Liesmich.txt")) << "help removes nothing";
+}
+
+// A deployment tool that takes the program for another installer gets its answer at once: no
+// window waits for someone who is not there. /norestart is taken as deployment tools send it.
+TEST_F(Unattended, AnUnknownArgumentEndsAtOnceWith1639AndNorestartIsTaken) {
+    struct Case {
+        const char* switches;
+        DWORD exitCode;
+        const char* logLine;
+    };
+    for (const Case& c : {Case{"/qn", kInvalidCommandLine, "Unbekanntes Argument: /qn"},
+                          Case{"/S /qn", kInvalidCommandLine, "Unbekanntes Argument: /qn"},
+                          Case{"/S /norestart", kSuccess, "Gruppe entfernt"}}) {
+        SCOPED_TRACE(c.switches);
+        Install();
+        fixture::RemoveTree(log);
+        ULONGLONG started = GetTickCount64();
+        EXPECT_EQ(RunSilently(c.switches, ProgramPath()), c.exitCode);
+        // Far less than any question could wait; an emulated start takes about a second.
+        EXPECT_LT(GetTickCount64() - started, 10000u);
+        bool removes = c.exitCode == kSuccess;
+        EXPECT_EQ(fixture::Exists(program + "\\Liesmich.txt"), !removes);
+        EXPECT_EQ(fixture::Exists(group), !removes);
+        std::string text = ReadLog(log);
+        EXPECT_NE(text.find(c.logLine), std::string::npos) << text;
+        EXPECT_TRUE(EndsWithExitCode(Lines(text), c.exitCode)) << text;
+    }
 }
 
 TEST_F(Unattended, OfTwoRunsAtOnceOneRemovesAndTheOtherGives1618) {

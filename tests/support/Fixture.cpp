@@ -25,6 +25,13 @@ std::string ShortForm(const std::string& path) {
     }));
 }
 
+std::string HelperFolder(DWORD processId, int number) {
+    char windows[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    return std::string(windows, length) + "\\Temp\\TorvelUninstall-" + std::to_string(processId) +
+           "-" + std::to_string(number);
+}
+
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -31,6 +31,11 @@ void MakeSymbolicLinkNamed(const std::string& target, const std::string& folder,
 std::string KnownFolder(const KNOWNFOLDERID& id);
 std::string ShortForm(const std::string& path);
 
+// The folder, numbered from 0, in which the uninstaller with this process id hands the removal of
+// its own file over to a helper: in the Windows folder's Temp, where every elevated run makes
+// it, and Wine runs every program elevated.
+std::string HelperFolder(DWORD processId, int number = 0);
+
 void MakeFolder(const std::string& path);
 void MakeFile(const std::string& path, const std::string& content = "Torvel 98");
 bool Exists(const std::string& path);

@@ -50,14 +50,6 @@ vcl::UniqueKernelObject OpenForWaiting(DWORD processId) {
         OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
 }
 
-std::wstring ImagePath(HANDLE process) {
-    return vcl::GrownText([&](wchar_t* buffer, DWORD size) {
-        DWORD length = size;
-        if (QueryFullProcessImageNameW(process, 0, buffer, &length)) return length;
-        return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? size * 2 : DWORD(0);
-    });
-}
-
 std::wstring FolderOf(const std::wstring& path) {
     size_t slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -112,7 +104,7 @@ bool IsOwnProgramFile(HANDLE process) {
         return identity;
     }();
     vcl::FileIdentity image;
-    return vcl::IdentityOf(ImagePath(process), image) && image == own;
+    return vcl::IdentityOf(vcl::ProcessImagePath(process), image) && image == own;
 }
 
 // Each running process but this one, opened for waiting, with its program file.
@@ -126,7 +118,7 @@ template <class Visit> void ForEachProcess(Visit visit) {
         if (entry.th32ProcessID == GetCurrentProcessId()) continue;
         vcl::UniqueKernelObject process = OpenForWaiting(entry.th32ProcessID);
         if (!process) continue;
-        std::wstring image = ImagePath(process.get());
+        std::wstring image = vcl::ProcessImagePath(process.get());
         if (!image.empty()) visit(entry.th32ProcessID, std::move(process), image);
     }
 }

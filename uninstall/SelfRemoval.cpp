@@ -9,7 +9,6 @@
 
 #include <windows.h>
 
-
 #include <cstdint>
 #include <vector>
 
@@ -200,15 +199,6 @@ std::optional<HelperRequest> ParseRequest(const std::vector<std::wstring>& args)
     return HelperRequest{*process, *folder, removeFolder, args[4]};
 }
 
-std::wstring ImageOf(HANDLE process) {
-    return vcl::GrownText([&](wchar_t* buffer, DWORD size) -> DWORD {
-        // This one says nothing of the size it needs: too small, it fails.
-        DWORD length = size;
-        if (QueryFullProcessImageNameW(process, 0, buffer, &length)) return length;
-        return GetLastError() == ERROR_INSUFFICIENT_BUFFER && size < 32768 ? 32768 : 0;
-    });
-}
-
 // A file can stay in use for a moment after its process has ended (the system's last look at
 // the image, a virus scanner): a few more tries, then give up.
 bool DeleteEndedImage(const vcl::HeldFolder& folder, const std::wstring& name) {
@@ -242,8 +232,8 @@ void ForgetOwnCopy() {
 bool RunsFrom(HANDLE process, const vcl::HeldFolder& folder, const std::wstring& name) {
     vcl::FileIdentity image;
     vcl::FileIdentity entry = folder.EntryIdentity(name);
-    return !(entry == vcl::FileIdentity{}) && vcl::IdentityOf(ImageOf(process), image) &&
-           image == entry;
+    return !(entry == vcl::FileIdentity{}) &&
+           vcl::IdentityOf(vcl::ProcessImagePath(process), image) && image == entry;
 }
 
 int CarryOut(const HelperRequest& request) {

@@ -48,6 +48,9 @@ std::wstring FullPathName(const std::wstring& path);
 std::wstring LongFullPath(const std::wstring& path);
 // The path without its "\\?\" or "\\?\UNC\" form.
 std::wstring WithoutLongPrefix(const std::wstring& path);
+// The program file of a process opened with PROCESS_QUERY_LIMITED_INFORMATION; empty when the
+// system does not tell.
+std::wstring ProcessImagePath(HANDLE process);
 // The running program's own file, as it was started.
 std::wstring ModuleFileName();
 // The temporary folder, ending in a backslash.

@@ -6,7 +6,7 @@
 
 #include "FolderGuard.h"
 
-#include "vcl/LogFile.h"
+#include "vcl/platform/LogFile.h"
 
 #include <optional>
 #include <string>

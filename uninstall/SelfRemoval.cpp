@@ -1,8 +1,8 @@
 #include "SelfRemoval.h"
 
-#include "vcl/CommandLine.h"
-#include "vcl/Handles.h"
-#include "vcl/Paths.h"
+#include "vcl/platform/CommandLine.h"
+#include "vcl/platform/Handles.h"
+#include "vcl/platform/Paths.h"
 
 #include <windows.h>
 

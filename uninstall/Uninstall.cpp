@@ -3,9 +3,9 @@
 #include "FolderGuard.h"
 #include "SelfRemoval.h"
 
-#include "vcl/MachineMutex.h"
-#include "vcl/Paths.h"
-#include "vcl/Registry.h"
+#include "vcl/platform/MachineMutex.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/Registry.h"
 
 TUninstallF* UninstallF = nullptr;
 

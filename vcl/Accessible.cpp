@@ -1,7 +1,7 @@
 #include "Accessible.h"
 
 #include "Forms.h"
-#include "SysUtils.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "ComCtrls.h"
 
-#include "SysUtils.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "FileCtrl.h"
 
-#include "Paths.h"
+#include "vcl/platform/Paths.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Controls.h"
-#include "Folder.h"
+#include "vcl/platform/Folder.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Forms.h"
 
 #include "Application.h"
-#include "Dpi.h"
+#include "vcl/platform/Dpi.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

@@ -2,7 +2,7 @@
 // moment, the outcome in the exit code and the log.
 #include "Driver.h"
 #include "support/Fixture.h"
-#include "vcl/Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
-#include "vcl/Handles.h"
-#include "vcl/Paths.h"
+#include "vcl/platform/Handles.h"
+#include "vcl/platform/Paths.h"
 
 #include <sddl.h>
 

@@ -6,7 +6,7 @@
 
 namespace vcl {
 
-TProgressBar::TProgressBar(TForm& parent) : TWinControl(parent) {
+TProgressBar::TProgressBar(TControlParent& parent) : TWinControl(parent) {
     SetBounds(0, 0, 150, 16);
 }
 

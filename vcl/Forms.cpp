@@ -406,6 +406,11 @@ void TForm::PerformDefaultAction(size_t index) {
     controls_[index]->Click();
 }
 
+void TForm::NotifyAccessible(const TControl& control, DWORD event) const {
+    if (HandleAllocated())
+        NotifyWinEvent(event, handle_.get(), OBJID_CLIENT, AccessibleChildId(control));
+}
+
 LRESULT TForm::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
     // The object id is a LONG; 64-bit code gets it zero-extended.
     if (static_cast<LONG>(lParam) != OBJID_CLIENT)

@@ -13,6 +13,11 @@
 
 namespace fixture {
 
+// Why a test that writes form descriptions skips where the tests are built as the program ships.
+inline constexpr const char* kNoDesignInfo =
+    "skipped in the release build: writing a form description needs the design-time "
+    "information that only the test build (VCL_DESIGN_INFO) has";
+
 // A fresh, empty folder for one test below the temporary folder.
 std::string FreshFolder(const std::string& name);
 // Has the harness that started the tests (tools/wine-run) run a command of the host's shell and

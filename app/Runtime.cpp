@@ -1,5 +1,5 @@
 // The shipped program's own versions of run-time hooks whose library versions are large.
-#include "vcl/SysUtils.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <cstdlib>
 #include <new>

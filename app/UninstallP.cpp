@@ -4,7 +4,7 @@
 #include "uninstall/Unattended.h"
 #include "uninstall/Uninstall.h"
 
-#include "vcl/CommandLine.h"
+#include "vcl/platform/CommandLine.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Started as the helper that removes the uninstaller's own file after it has ended.

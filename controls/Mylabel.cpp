@@ -1,6 +1,6 @@
 #include "Mylabel.h"
 
-#include "vcl/Forms.h"
+#include "vcl/Classes.h"
 
 #include <memory>
 #include <vector>
@@ -16,7 +16,7 @@ constexpr std::pair<const char*, T3DEffect> kStyles[] = {
 
 } // namespace
 
-TmyLabel3d::TmyLabel3d(vcl::TForm& owner)
+TmyLabel3d::TmyLabel3d(vcl::TControlParent& owner)
     : TLabel(owner), FShadeRightBottom(0x808080), FShadeLeftTop(0xFFFFFF), FSavedLeftTop(0xFFFFFF),
       FHShadeOffSet(5), FVShadeOffSet(-5) {
     SetTransparent(true);

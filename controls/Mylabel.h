@@ -10,7 +10,7 @@ enum T3DEffect : std::uint8_t { Normal3d = 0, Resit3d = 1, Raised3d = 2, Shadowe
 
 class TmyLabel3d : public vcl::TLabel {
 public:
-    explicit TmyLabel3d(vcl::TForm& owner);
+    explicit TmyLabel3d(vcl::TControlParent& owner);
     ~TmyLabel3d() override = default;
     std::string ClassName() const override { return "TmyLabel3d"; }
     // Lets form descriptions create the control.

@@ -1,8 +1,8 @@
 #include "AdminFolder.h"
 
-#include "vcl/Handles.h"
-#include "vcl/Paths.h"
-#include "vcl/SysUtils.h"
+#include "vcl/platform/Handles.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <windows.h>
 

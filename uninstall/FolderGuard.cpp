@@ -2,9 +2,9 @@
 
 #include "Profiles.h"
 
-#include "vcl/Paths.h"
-#include "vcl/Registry.h"
-#include "vcl/SysUtils.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/Registry.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // held open, by its identity, so that no other spelling of the same folder gets past it.
 #pragma once
 
-#include "vcl/Folder.h"
+#include "vcl/platform/Folder.h"
 
 #include <string>
 #include <string_view>

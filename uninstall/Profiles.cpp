@@ -1,7 +1,7 @@
 #include "Profiles.h"
 
-#include "vcl/Paths.h"
-#include "vcl/Registry.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/Registry.h"
 
 #include <windows.h>
 

@@ -3,8 +3,8 @@
 #include "RunReport.h"
 
 #include "vcl/Application.h"
-#include "vcl/Paths.h"
-#include "vcl/SysUtils.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <windows.h>
 

@@ -4,8 +4,8 @@
 // document must not be lost) and waited for, for a bounded time.
 #pragma once
 
-#include "vcl/Folder.h"
-#include "vcl/Handles.h"
+#include "vcl/platform/Folder.h"
+#include "vcl/platform/Handles.h"
 
 #include <optional>
 #include <string>

@@ -4,8 +4,8 @@
 
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Paths.h"
-#include "vcl/SysUtils.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <windows.h>
 

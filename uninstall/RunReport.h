@@ -7,7 +7,7 @@
 #include "FolderGuard.h"
 #include "ProgramsInUse.h"
 
-#include "vcl/LogFile.h"
+#include "vcl/platform/LogFile.h"
 
 #include <optional>
 #include <string>

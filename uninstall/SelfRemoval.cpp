@@ -2,10 +2,10 @@
 
 #include "AdminFolder.h"
 
-#include "vcl/CommandLine.h"
-#include "vcl/Elevation.h"
-#include "vcl/Handles.h"
-#include "vcl/Paths.h"
+#include "vcl/platform/CommandLine.h"
+#include "vcl/platform/Elevation.h"
+#include "vcl/platform/Handles.h"
+#include "vcl/platform/Paths.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // uninstaller's process to end and then deletes its file, and the emptied folder with it.
 #pragma once
 
-#include "vcl/Folder.h"
+#include "vcl/platform/Folder.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #include "Profiles.h"
 #include "ProgramsInUse.h"
 
-#include "vcl/Paths.h"
+#include "vcl/platform/Paths.h"
 
 #include <windows.h>
 

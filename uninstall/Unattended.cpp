@@ -4,11 +4,11 @@
 #include "RunReport.h"
 #include "Uninstall.h"
 
-#include "vcl/CommandLine.h"
-#include "vcl/Elevation.h"
-#include "vcl/Paths.h"
-#include "vcl/SysUtils.h"
-#include "vcl/VersionInfo.h"
+#include "vcl/platform/CommandLine.h"
+#include "vcl/platform/Elevation.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/VersionInfo.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // machines: the switches, the help, the log and the unattended run.
 #pragma once
 
-#include "vcl/LogFile.h"
+#include "vcl/platform/LogFile.h"
 
 #include <string>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "StartMenus.h"
 
 #include "vcl/Dialogs.h"
-#include "vcl/Paths.h"
-#include "vcl/Registry.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/Registry.h"
 
 TUninstallF* UninstallF = nullptr;
 

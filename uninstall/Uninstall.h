@@ -8,7 +8,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/FileCtrl.h"
-#include "vcl/MachineMutex.h"
+#include "vcl/platform/MachineMutex.h"
 #include "vcl/StdCtrls.h"
 
 class TUninstallF : public vcl::TForm {

@@ -1,7 +1,7 @@
 #include "Accessible.h"
 
-#include "Forms.h"
-#include "SysUtils.h"
+#include "Controls.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <algorithm>
 
@@ -81,7 +81,7 @@ RECT ScreenBounds(const TControl& control) {
 // ids never change. A window is a child only while it is shown: a hidden one (the file list that
 // the removal fills) would show its contents to a screen reader and push the ids of the windows
 // after it along.
-std::vector<TControl*> AccessibleChildren(const TForm& form) {
+std::vector<TControl*> AccessibleChildren(const TControlParent& form) {
     std::vector<TControl*> children;
     for (const auto& control : form.Controls())
         if (!control->IsWindowed()) children.push_back(control.get());
@@ -107,10 +107,10 @@ void ComApartment::Start() {
         started_ = SUCCEEDED(Ole()->initialize(nullptr, COINIT_APARTMENTTHREADED));
 }
 
-TFormAccessible::TFormAccessible(TForm& form, ComPtr<IAccessible> standard)
+TFormAccessible::TFormAccessible(TControlParent& form, ComPtr<IAccessible> standard)
     : form_(&form), standard_(std::move(standard)) {}
 
-ComPtr<TFormAccessible> TFormAccessible::Create(TForm& form) {
+ComPtr<TFormAccessible> TFormAccessible::Create(TControlParent& form) {
     if (!Ole()) return nullptr;
     // Every question about the client area itself goes to the system's object: without it there
     // is nothing to hand out.

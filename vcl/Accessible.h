@@ -10,7 +10,7 @@
 namespace vcl {
 
 class TControl;
-class TForm;
+class TControlParent;
 
 struct ComRelease {
     void operator()(IUnknown* object) const { object->Release(); }
@@ -21,7 +21,7 @@ template <class T> using ComPtr = std::unique_ptr<T, ComRelease>;
 // The children of a form's client object in paint order: its windowless controls, which are
 // simple elements numbered from 1, then the windowed controls whose windows exist and are
 // shown, which are those windows' own objects.
-std::vector<TControl*> AccessibleChildren(const TForm& form);
+std::vector<TControl*> AccessibleChildren(const TControlParent& form);
 // A windowless control's child id in its form's client object.
 long AccessibleChildId(const TControl& control);
 
@@ -45,7 +45,7 @@ public:
     // accessibility libraries are missing, or its standard object of the client area cannot be
     // made (the form has no window). They are loaded at the first call: most runs are
     // never asked.
-    static ComPtr<TFormAccessible> Create(TForm& form);
+    static ComPtr<TFormAccessible> Create(TControlParent& form);
     TFormAccessible(const TFormAccessible&) = delete;
     TFormAccessible& operator=(const TFormAccessible&) = delete;
 
@@ -88,7 +88,7 @@ public:
     STDMETHODIMP put_accValue(VARIANT, BSTR) override;
 
 private:
-    TFormAccessible(TForm& form, ComPtr<IAccessible> standard);
+    TFormAccessible(TControlParent& form, ComPtr<IAccessible> standard);
     ~TFormAccessible() = default;
 
     // What a child id names: the client area itself, a windowless control, or a child window.
@@ -103,7 +103,7 @@ private:
     HRESULT Route(const VARIANT& child, Ask ask, Local local) const;
     HRESULT Child(long index, VARIANT* result) const;
 
-    TForm* form_;
+    TControlParent* form_;
     // The system's own object of the client area answers for the area itself.
     ComPtr<IAccessible> standard_;
     ULONG references_ = 1;

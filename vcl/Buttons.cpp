@@ -1,7 +1,5 @@
 #include "Buttons.h"
 
-#include "Forms.h"
-
 #include <oleacc.h>
 
 namespace vcl {
@@ -17,7 +15,7 @@ constexpr std::pair<const char*, TButtonLayout> kLayouts[] = {
 
 } // namespace
 
-TSpeedButton::TSpeedButton(TForm& parent) : TControl(parent) {
+TSpeedButton::TSpeedButton(TControlParent& parent) : TControl(parent) {
     SetBounds(0, 0, 23, 22);
 }
 

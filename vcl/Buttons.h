@@ -9,7 +9,7 @@ enum class TButtonLayout { GlyphLeft, GlyphRight, GlyphTop, GlyphBottom };
 
 class TSpeedButton : public TControl {
 public:
-    explicit TSpeedButton(TForm& parent);
+    explicit TSpeedButton(TControlParent& parent);
     std::string ClassName() const override { return "TSpeedButton"; }
 
     // The image strip: a bitmap resource of the program, split into NumGlyphs images side by

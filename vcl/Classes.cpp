@@ -1,6 +1,6 @@
 #include "Classes.h"
 
-#include "SysUtils.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <utility>
 #include <vector>

@@ -11,12 +11,12 @@
 namespace vcl {
 
 class TControl;
-class TForm;
+class TControlParent;
 
-using ControlFactory = std::unique_ptr<TControl> (*)(TForm&);
+using ControlFactory = std::unique_ptr<TControl> (*)(TControlParent&);
 
-template <class T> std::unique_ptr<TControl> MakeControl(TForm& form) {
-    return std::make_unique<T>(form);
+template <class T> std::unique_ptr<TControl> MakeControl(TControlParent& parent) {
+    return std::make_unique<T>(parent);
 }
 
 // Makes a control class available to every form of the process; a later registration of the

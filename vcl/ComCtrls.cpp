@@ -1,12 +1,12 @@
 #include "ComCtrls.h"
 
-#include "SysUtils.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <algorithm>
 
 namespace vcl {
 
-TProgressBar::TProgressBar(TForm& parent) : TWinControl(parent) {
+TProgressBar::TProgressBar(TControlParent& parent) : TWinControl(parent) {
     SetBounds(0, 0, 150, 16);
 }
 

@@ -9,7 +9,7 @@ namespace vcl {
 
 class TProgressBar : public TWinControl {
 public:
-    explicit TProgressBar(TForm& parent);
+    explicit TProgressBar(TControlParent& parent);
     std::string ClassName() const override { return "TProgressBar"; }
 
     int Min() const { return min_; }

@@ -1,7 +1,6 @@
 #include "Controls.h"
 
-#include "Accessible.h"
-#include "Forms.h"
+#include <oleacc.h>
 
 #include <utility>
 
@@ -155,7 +154,7 @@ void SetCaptureControl(TControl* control) {
     }
 }
 
-TControl::TControl(TForm& parent) : parent_(parent) {}
+TControl::TControl(TControlParent& parent) : parent_(parent) {}
 
 void TControl::ParentChanged() {
     if (parentColor_) color_ = parent_.Color();
@@ -207,8 +206,7 @@ long TControl::AccessibleRole() const {
 }
 
 void TControl::NotifyAccessible(DWORD event) const {
-    if (IsWindowed() || !parent_.HandleAllocated()) return;
-    NotifyWinEvent(event, parent_.Handle(), OBJID_CLIENT, AccessibleChildId(*this));
+    if (!IsWindowed()) parent_.NotifyAccessible(*this, event);
 }
 
 void TControl::SetColor(TColor color) {

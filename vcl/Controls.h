@@ -5,11 +5,13 @@
 #include "Graphics.h"
 #include "Properties.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vcl {
 
-class TForm;
+class TControl;
 
 class TObject {
 public:
@@ -24,6 +26,31 @@ struct TEventBinding {
     std::string name;
     TNotifyEvent handler;
     explicit operator bool() const { return static_cast<bool>(handler); }
+};
+
+// The form as the units below it see it: the controls on it and its accessible object. Declared
+// here so that a control needs nothing above its own unit; TForm is the one kind.
+class TControlParent {
+public:
+    // The window the windowless controls are drawn in and the windowed ones are children of.
+    virtual bool HandleAllocated() const = 0;
+    virtual HWND Handle() const = 0;
+    // What a control takes over while its ParentColor or ParentFont is set.
+    virtual TColor Color() const = 0;
+    virtual const TFont& Font() const = 0;
+    // The handler a description names in an event property; raises EReadError when unknown.
+    virtual TEventBinding FindMethod(const std::string& name) = 0;
+    // The controls in paint order.
+    virtual const std::vector<std::unique_ptr<TControl>>& Controls() const = 0;
+    // Clicks a windowless control for assistive technology as the mouse does: later, from the
+    // message loop, while the control is visible and enabled, the window takes input and no
+    // click of this kind is under way. False when the click is refused at once.
+    virtual bool RequestDefaultAction(TControl& control) = 0;
+    // Tells assistive technology of a change (EVENT_OBJECT_...) to a windowless control.
+    virtual void NotifyAccessible(const TControl& control, DWORD event) const = 0;
+
+protected:
+    ~TControlParent() = default;
 };
 
 class TComponent : public TObject {
@@ -45,14 +72,14 @@ private:
 
 class TControl : public TComponent {
 public:
-    explicit TControl(TForm& parent);
+    explicit TControl(TControlParent& parent);
     ~TControl() override;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
     // The class name a form description gives this control.
     virtual std::string ClassName() const = 0;
-    TForm& Parent() const { return parent_; }
+    TControlParent& Parent() const { return parent_; }
     // Takes the form's colour and font where ParentColor and ParentFont ask for them; the form
     // calls it once the control is constructed, so a constructor can turn either off first.
     void ParentChanged();
@@ -130,7 +157,7 @@ protected:
     void NotifyAccessible(DWORD event) const;
 
 private:
-    TForm& parent_;
+    TControlParent& parent_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     RECT designBounds_{};
     int designFontHeight_ = 0;

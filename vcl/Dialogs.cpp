@@ -1,7 +1,7 @@
 #include "Dialogs.h"
 
 #include "Application.h"
-#include "Dpi.h"
+#include "vcl/platform/Dpi.h"
 
 #include <algorithm>
 

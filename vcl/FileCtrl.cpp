@@ -1,6 +1,6 @@
 #include "FileCtrl.h"
 
-#include "Paths.h"
+#include "vcl/platform/Paths.h"
 
 #include <algorithm>
 
@@ -31,7 +31,8 @@ private:
 
 } // namespace
 
-TFileListBox::TFileListBox(TForm& parent) : TWinControl(parent), directory_(CurrentDirectory()) {
+TFileListBox::TFileListBox(TControlParent& parent)
+    : TWinControl(parent), directory_(CurrentDirectory()) {
     SetBounds(0, 0, 145, 97);
 }
 

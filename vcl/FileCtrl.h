@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Controls.h"
-#include "Folder.h"
+#include "vcl/platform/Folder.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@ namespace vcl {
 
 class TFileListBox : public TWinControl {
 public:
-    explicit TFileListBox(TForm& parent);
+    explicit TFileListBox(TControlParent& parent);
     std::string ClassName() const override { return "TFileListBox"; }
 
     // Points the list at a folder held open, makes it the current directory and reads it

@@ -1,7 +1,7 @@
 #include "Forms.h"
 
 #include "Application.h"
-#include "Dpi.h"
+#include "vcl/platform/Dpi.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -404,6 +404,11 @@ void TForm::PerformDefaultAction(size_t index) {
         ~Reset() { flag = false; }
     } reset{inDefaultAction_};
     controls_[index]->Click();
+}
+
+void TForm::NotifyAccessible(const TControl& control, DWORD event) const {
+    if (HandleAllocated())
+        NotifyWinEvent(event, handle_.get(), OBJID_CLIENT, AccessibleChildId(control));
 }
 
 LRESULT TForm::AnswerGetObject(WPARAM wParam, LPARAM lParam) {

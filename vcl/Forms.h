@@ -16,7 +16,7 @@ namespace vcl {
 enum class TBorderStyle { None, Single, Sizeable, Dialog };
 enum class TPosition { Designed, ScreenCenter };
 
-class TForm : public TComponent {
+class TForm : public TComponent, public TControlParent {
 public:
     // windowClass names the form's window class and its description resource.
     explicit TForm(std::string windowClass);
@@ -29,24 +29,23 @@ public:
     // Reads a description (code page 1252 text) and creates the window.
     void LoadFromDescription(const ObjectDescription& description);
 
-    // The handler a description names in an event property; raises EReadError when unknown.
-    virtual TEventBinding FindMethod(const std::string& name);
+    TEventBinding FindMethod(const std::string& name) override;
 
     template <class T> T& FindControl(const std::string& name) {
         if (auto* control = dynamic_cast<T*>(FindControlByName(name))) return *control;
         throw EReadError(Format("Komponente %s fehlt", name.c_str()));
     }
-    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+    const std::vector<std::unique_ptr<TControl>>& Controls() const override { return controls_; }
     // The visible, enabled windowless control at a client point; the last in the list wins.
     TControl* ControlAtPos(POINT p) const;
 
-    bool HandleAllocated() const { return static_cast<bool>(handle_); }
-    HWND Handle() const { return handle_.get(); }
+    bool HandleAllocated() const override { return static_cast<bool>(handle_); }
+    HWND Handle() const override { return handle_.get(); }
     const std::string& Caption() const { return caption_; }
     int ClientWidth() const { return clientWidth_; }
     int ClientHeight() const { return clientHeight_; }
-    TColor Color() const { return color_; }
-    const TFont& Font() const { return font_; }
+    TColor Color() const override { return color_; }
+    const TFont& Font() const override { return font_; }
 
     // Shows the form; the first showing places it by its Position.
     void Show(int showCommand = SW_SHOWNORMAL);
@@ -61,10 +60,8 @@ public:
     // The resolution the form is laid out for.
     int Dpi() const { return dpi_; }
 
-    // Clicks a windowless control for assistive technology as the mouse does: later, from the
-    // message loop, while the control is visible and enabled, the window takes input and no
-    // click of this kind is under way. False when the click is refused at once.
-    bool RequestDefaultAction(TControl& control);
+    bool RequestDefaultAction(TControl& control) override;
+    void NotifyAccessible(const TControl& control, DWORD event) const override;
 
     LRESULT WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 

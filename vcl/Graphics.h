@@ -1,7 +1,7 @@
 // Colours, fonts and the canvas that windowless controls paint on.
 #pragma once
 
-#include "Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <cstdint>
 #include <optional>

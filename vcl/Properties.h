@@ -2,9 +2,9 @@
 // builds, what a written description reads back.
 #pragma once
 
-#include "SysUtils.h"
+#include "vcl/platform/SysUtils.h"
 
-#include "Callback.h"
+#include "vcl/platform/Callback.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,5 @@
 #include "StdCtrls.h"
 
-#include "Forms.h"
-
 #include <oleacc.h>
 
 namespace vcl {
@@ -16,7 +14,7 @@ constexpr std::pair<const char*, TAlignment> kAlignments[] = {
 
 } // namespace
 
-TLabel::TLabel(TForm& parent) : TControl(parent) {
+TLabel::TLabel(TControlParent& parent) : TControl(parent) {
     SetBounds(0, 0, 65, 17);
 }
 

@@ -9,7 +9,7 @@ enum class TAlignment { LeftJustify, RightJustify, Center };
 
 class TLabel : public TControl {
 public:
-    explicit TLabel(TForm& parent);
+    explicit TLabel(TControlParent& parent);
     std::string ClassName() const override { return "TLabel"; }
 
     TAlignment Alignment() const { return alignment_; }

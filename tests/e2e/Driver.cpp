@@ -1,7 +1,7 @@
 #include "Driver.h"
 
 #include "support/Fixture.h"
-#include "vcl/Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The tests delete real files in the Wine prefix: none of them may reach the host's home folder,
 // to which Wine's default prefixes link the user's Desktop, Documents and the like.
-#include "vcl/Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
 

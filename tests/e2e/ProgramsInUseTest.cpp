@@ -2,7 +2,7 @@
 // folder and holds its document, and the real uninstaller is driven from outside.
 #include "Driver.h"
 #include "support/Fixture.h"
-#include "vcl/Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // starts it, and the guard of the helper that removes its file after the end.
 #include "Driver.h"
 #include "support/Fixture.h"
-#include "vcl/Elevation.h"
-#include "vcl/Handles.h"
+#include "vcl/platform/Elevation.h"
+#include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
 

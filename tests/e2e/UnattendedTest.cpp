@@ -2,8 +2,8 @@
 // moment, the outcome in the exit code and the log.
 #include "Driver.h"
 #include "support/Fixture.h"
-#include "vcl/Handles.h"
-#include "vcl/Paths.h"
+#include "vcl/platform/Handles.h"
+#include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>
 

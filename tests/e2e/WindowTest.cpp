@@ -1,7 +1,7 @@
 // The confirmation window, seen and used from outside the program.
 #include "Driver.h"
 #include "support/Fixture.h"
-#include "vcl/Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // copy of the prefix made for it (tools/run-isolated): the all-users start menu is the system's.
 #include "e2e/Driver.h"
 #include "support/Fixture.h"
-#include "vcl/Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // of nothing else. Each folder gets a sentinel that must outlive the pass.
 #include "support/Fixture.h"
 #include "uninstall/Uninstall.h"
-#include "vcl/Folder.h"
-#include "vcl/Paths.h"
+#include "vcl/platform/Folder.h"
+#include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The display resolution that Wine gives the programs started while it is set.
 #pragma once
 
-#include "vcl/Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
-#include "vcl/Handles.h"
-#include "vcl/Paths.h"
+#include "vcl/platform/Handles.h"
+#include "vcl/platform/Paths.h"
 
 #include <sddl.h>
 
@@ -73,43 +73,45 @@ std::string FileText(const std::string& path) {
     return text;
 }
 
+// The folder in which the harness that started the tests (tools/wine-run) takes host commands.
+std::string HostCommandFolder() {
+    char folder[MAX_PATH] = "";
+    DWORD length = GetEnvironmentVariableA("TORVEL_HOST_COMMANDS", folder, sizeof folder);
+    if (length == 0 || length >= sizeof folder)
+        throw std::runtime_error(
+            "no folder for host commands: run the tests through tools/wine-run");
+    return folder;
+}
+
 } // namespace
 
-// Wine starts host (ELF) programs directly, but its process handle does not wait for them and
-// its splitting of a command line loses quoted arguments: so the command goes through a script,
-// which writes the command's exit status, and what it said on stderr, to files once it is done.
+// The harness runs the command, not this process: under the emulated 32-bit Wine, a process that
+// starts a host program now and then never learns that it started. The command goes through a
+// script, which writes the command's exit status, and what it said on stderr, to files once it
+// is done; the script appears in the harness's folder only once it is whole.
 void RunHostShell(const std::string& command) {
     static std::atomic<int> counter{0};
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string base = std::string(temp) + "torvel-host-" + std::to_string(GetCurrentProcessId()) +
-                       "-" + std::to_string(counter++);
+    std::string base = HostCommandFolder() + "\\" + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(counter++);
     std::string script = base + ".sh", status = base + ".status", errors = base + ".err";
     // The status is written under another name and renamed, so that it is read only once whole.
     std::string text = "(\n" + command + "\n) 2>" + ShellQuoted(UnixPath(errors)) + "\necho $? >" +
                        ShellQuoted(UnixPath(status) + ".tmp") + "\nmv " +
                        ShellQuoted(UnixPath(status) + ".tmp") + " " +
                        ShellQuoted(UnixPath(status)) + "\n";
+    std::string written = base + ".new";
     bool complete = false;
     {
         vcl::UniqueFile file(
-            CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        DWORD written = 0;
-        complete = file &&
-                   WriteFile(file.get(), text.data(), DWORD(text.size()), &written, nullptr) &&
-                   written == text.size();
+            CreateFileA(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD size = 0;
+        complete = file && WriteFile(file.get(), text.data(), DWORD(text.size()), &size, nullptr) &&
+                   size == text.size();
     }
-    if (!complete) throw std::runtime_error("host script not written: " + script);
-    std::string commandLine = "Z:\\bin\\sh " + UnixPath(script);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        DeleteFileA(script.c_str());
-        throw std::runtime_error("host shell not started for: " + command);
+    if (!complete || !MoveFileA(written.c_str(), script.c_str())) {
+        DeleteFileA(written.c_str());
+        throw std::runtime_error("host script not handed over: " + script);
     }
-    vcl::UniqueKernelObject thread(process.hThread), shell(process.hProcess);
     bool finished = false;
     for (int i = 0; i < 6000 && !(finished = Exists(status)); ++i)
         Sleep(10);

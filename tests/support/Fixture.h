@@ -13,10 +13,16 @@
 
 namespace fixture {
 
+// Why a test that writes form descriptions skips where the tests are built as the program ships.
+inline constexpr const char* kNoDesignInfo =
+    "skipped in the release build: writing a form description needs the design-time "
+    "information that only the test build (VCL_DESIGN_INFO) has";
+
 // A fresh, empty folder for one test below the temporary folder.
 std::string FreshFolder(const std::string& name);
-// Runs a command of the host's shell and waits for it; a command that fails (or does not end
-// within 60 s) raises std::runtime_error with its exit status and what it wrote to stderr.
+// Has the harness that started the tests (tools/wine-run) run a command of the host's shell and
+// waits for it; a command that fails (or does not end within 60 s) raises std::runtime_error
+// with its exit status and what it wrote to stderr.
 void RunHostShell(const std::string& command);
 // Removes a tree with the host's rm, which never follows a symbolic link.
 void RemoveTree(const std::string& windowsPath);

@@ -1,7 +1,7 @@
 // A 32-bit bitmap with a device context of its own, for drawing into and reading pixels back.
 #pragma once
 
-#include "vcl/Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <string>
 

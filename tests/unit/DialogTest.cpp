@@ -3,7 +3,7 @@
 #include "support/Fixture.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Handles.h"
+#include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
 

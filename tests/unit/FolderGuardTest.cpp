@@ -3,7 +3,7 @@
 // ones, judged only.
 #include "uninstall/FolderGuard.h"
 #include "support/Fixture.h"
-#include "vcl/Paths.h"
+#include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>
 

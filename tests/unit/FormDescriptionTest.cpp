@@ -1,5 +1,6 @@
 // Reading and writing the text form description.
 #include "vcl/FormDescription.h"
+#include "support/Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,11 @@ end
 }
 
 // Writing a description reads property values back: design-time information, which only the
-// test build (VCL_DESIGN_INFO) has. The 32-bit tier builds the unit tests with the shipped code,
-// without it, and leaves this test out.
-#ifdef VCL_DESIGN_INFO
+// test build has. The 32-bit tier runs these tests against the shipped build's code, without it.
 TEST(FormDescription, WritesWhatItReads) {
+#ifndef VCL_DESIGN_INFO
+    GTEST_SKIP() << fixture::kNoDesignInfo;
+#else
     vcl::ObjectDescription root{"Main", "TMain", {}, {}};
     root.properties = {{"Caption", std::string("a 'quoted' \xE4")},
                        {"Left", 7LL},
@@ -51,8 +53,8 @@ TEST(FormDescription, WritesWhatItReads) {
     EXPECT_EQ(vcl::WriteFormDescription(again), text);
     EXPECT_EQ(again.properties, root.properties);
     EXPECT_EQ(again.children[0].properties, root.children[0].properties);
-}
 #endif
+}
 
 struct MalformedCase {
     const char* text;

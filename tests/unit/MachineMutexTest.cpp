@@ -1,7 +1,7 @@
 // One removal at a time: the mutex in the namespace it is handed. In the public namespace any
 // process may make the name first and so hold off every run; in a namespace of the runs' own a
 // mutex of that name made elsewhere changes nothing.
-#include "vcl/MachineMutex.h"
+#include "vcl/platform/MachineMutex.h"
 
 #include <gtest/gtest.h>
 

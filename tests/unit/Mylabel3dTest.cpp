@@ -1,5 +1,6 @@
 // The embossed label: its setters, its drawing into an off-screen bitmap and its mouse capture.
 #include "controls/Mylabel.h"
+#include "support/Fixture.h"
 #include "support/Pixels.h"
 #include "vcl/Forms.h"
 
@@ -105,10 +106,11 @@ TEST(Mylabel3d, SettersBeforeTheWindowExistsOnlyStore) {
 }
 
 // Writing a description reads property values back: design-time information, which only the
-// test build (VCL_DESIGN_INFO) has. The 32-bit tier builds the unit tests with the shipped code,
-// without it, and leaves this test out.
-#ifdef VCL_DESIGN_INFO
+// test build has. The 32-bit tier runs these tests against the shipped build's code, without it.
 TEST(Mylabel3d, DescriptionLeavesOutDeclaredDefaultsAndReadsBack) {
+#ifndef VCL_DESIGN_INFO
+    GTEST_SKIP() << fixture::kNoDesignInfo;
+#else
     auto form = Host(kHeading);
     auto& h = form->FindControl<TmyLabel3d>("H");
     h.SetAStyle3D(Raised3d);
@@ -136,8 +138,8 @@ TEST(Mylabel3d, DescriptionLeavesOutDeclaredDefaultsAndReadsBack) {
     EXPECT_EQ(copy.AHShadeOffSet(), 9);
     EXPECT_EQ(copy.AStyle3D(), Raised3d);
     EXPECT_EQ(copy.Caption(), "Torvel 98");
-}
 #endif
+}
 
 namespace {
 

@@ -1,5 +1,5 @@
 // TRegistry against the real registry: what ReadString makes of each kind of stored value.
-#include "vcl/Registry.h"
+#include "vcl/platform/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // messages answered from another thread as a user would.
 #include "support/Fixture.h"
 #include "uninstall/Uninstall.h"
-#include "vcl/Paths.h"
+#include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The switches as a deployment tool or a user types them, through the real command-line split.
 #include "uninstall/Unattended.h"
-#include "vcl/CommandLine.h"
+#include "vcl/platform/CommandLine.h"
 
 #include <gtest/gtest.h>
 

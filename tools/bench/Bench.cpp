@@ -17,9 +17,9 @@
 //                               without its check: what the check itself costs
 // Prints medians in milliseconds and their ratios.
 #include "support/Fixture.h"
-#include "vcl/Folder.h"
-#include "vcl/Paths.h"
-#include "vcl/SysUtils.h"
+#include "vcl/platform/Folder.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,8 @@
 //   DemoDriver locate <class> <name> <bmp>        the window of the class shows the control of
 //                                                 that accessible name, painted: prints "x y", its
 //                                                 centre
-//   DemoDriver shown <class> <child class> <bmp>  a child window of that class is visible in it
+//   DemoDriver shown <class> <child class> <bmp>  a child window of that class is visible in it;
+//                                                 prints "watching" first, once it looks
 //   DemoDriver next <class> <bmp>                 a message of the window's process is shown,
 //                                                 painted: prints "message x y", the centre of its
 //                                                 OK button, and the message's text on the next
@@ -86,6 +87,8 @@ int Locate(const char* windowClass, const std::string& name, const char* shot) {
 
 // Nothing is painted first: the window's thread is busy with the removal and answers no message.
 int Shown(const char* windowClass, const char* childClass, const char* shot) {
+    std::printf("watching\n");
+    std::fflush(stdout);
     HWND child = WaitFor([&]() -> HWND {
         HWND wnd = FindWindowA(windowClass, nullptr);
         HWND found = wnd ? FindWindowExA(wnd, nullptr, childClass, nullptr) : nullptr;

@@ -40,9 +40,20 @@ public:
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            workingDirectory.c_str(), &startup, &info)) {
-            ADD_FAILURE() << "stand-in not started: " << commandLine;
+        // Once, on a machine loaded by three test runs, the start of the copy just made failed;
+        // a start that fails is tried again a little later, and the error is told.
+        bool started = false;
+        DWORD error = 0;
+        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                     nullptr, workingDirectory.c_str(), &startup, &info);
+            if (!started) {
+                error = GetLastError();
+                Sleep(200);
+            }
+        }
+        if (!started) {
+            ADD_FAILURE() << "stand-in not started (error " << error << "): " << commandLine;
             return;
         }
         CloseHandle(info.hThread);

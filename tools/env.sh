@@ -69,10 +69,12 @@ configure_prefix() {
     local wine=$1
     env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1920x1080 /f >/dev/null 2>&1
-    # Arial as the metric-compatible Liberation Sans, MS Sans Serif as Tahoma (13 pixels of text
-    # at height -11, as the window's design expects).
+    # Arial as the metric-compatible Liberation Sans; MS Sans Serif as DejaVu Sans Condensed, which
+    # has 13 pixels of text at height -11, as the window's design expects, Tahoma's widths within a
+    # few per cent, and a bold face at every size (Wine's Tahoma Bold is bold only as its 13-pixel
+    # bitmaps: larger, it draws the regular outlines at the bold widths).
     env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
-    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d Tahoma /f >/dev/null 2>&1
+    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1
     wineserver -w
     local fonts=$WINEPREFIX/drive_c/windows/Fonts
     mkdir -p "$fonts"

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 namespace vcl {
 
 namespace {
@@ -72,13 +74,44 @@ void TSpeedButton::CMCancelMode() {
     TControl::CMCancelMode();
 }
 
-void TSpeedButton::DrawGlyph(HDC dc, int x, int y) const {
-    int width = glyphSize_.cx / numGlyphs_;
+void TSpeedButton::ScaleBy(int multiplier, int divisor) {
+    TControl::ScaleBy(multiplier, divisor);
+    scaledSpacing_ = MulDiv(spacing_, multiplier, divisor);
+    glyphScale_ = std::max(1, MulDiv(1, multiplier, divisor));
+}
+
+SIZE TSpeedButton::GlyphSize() const {
+    return glyph_ ? SIZE{glyphSize_.cx / numGlyphs_, glyphSize_.cy} : SIZE{0, 0};
+}
+
+// The scale's multiple, or a smaller one where the image would not fit beside the caption
+// within the button's edges.
+int TSpeedButton::GlyphScale(SIZE glyph, int gap, SIZE text) const {
+    constexpr int kEdges = 2 * 2;
+    bool vertical = layout_ == TButtonLayout::GlyphTop || layout_ == TButtonLayout::GlyphBottom;
+    auto fits = [&](int scale) {
+        SIZE g{glyph.cx * scale, glyph.cy * scale};
+        SIZE block = vertical ? SIZE{std::max(g.cx, text.cx), g.cy + gap + text.cy}
+                              : SIZE{g.cx + gap + text.cx, std::max(g.cy, text.cy)};
+        return block.cx <= Width() - kEdges && block.cy <= Height() - kEdges;
+    };
+    int scale = glyphScale_;
+    while (scale > 1 && !fits(scale))
+        --scale;
+    return scale;
+}
+
+void TSpeedButton::DrawGlyph(HDC dc, int x, int y, int scale) const {
+    SIZE size = GlyphSize();
     int index = (!Enabled() && numGlyphs_ > 1) ? 1 : 0;
     UniqueMemoryDC source(CreateCompatibleDC(dc));
     SelectedObject selected(source.get(), glyph_.get());
-    GdiTransparentBlt(dc, x, y, width, glyphSize_.cy, source.get(), index * width, 0, width,
-                      glyphSize_.cy, transparentColor_);
+    // Each pixel of the art becomes a square of whole pixels, no colour mixed: the transparent
+    // colour stays exact.
+    int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
+    GdiTransparentBlt(dc, x, y, size.cx * scale, size.cy * scale, source.get(), index * size.cx, 0,
+                      size.cx, size.cy, transparentColor_);
+    SetStretchBltMode(dc, previousMode);
 }
 
 long TSpeedButton::AccessibleRole() const {
@@ -95,8 +128,9 @@ void TSpeedButton::Paint(TCanvas& canvas) {
     const std::string& text = Caption();
     SIZE textSize{};
     if (!text.empty()) GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &textSize);
-    SIZE glyph = glyph_ ? SIZE{glyphSize_.cx / numGlyphs_, glyphSize_.cy} : SIZE{0, 0};
-    int gap = (glyph_ && !text.empty()) ? spacing_ : 0;
+    int gap = (glyph_ && !text.empty()) ? scaledSpacing_ : 0;
+    int scale = GlyphScale(GlyphSize(), gap, textSize);
+    SIZE glyph{GlyphSize().cx * scale, GlyphSize().cy * scale};
 
     // Image and caption are placed as one block, centred in the button.
     POINT glyphPos, textPos;
@@ -117,7 +151,7 @@ void TSpeedButton::Paint(TCanvas& canvas) {
         textPos.x = glyphFirst ? left + glyph.cx + gap : left;
     }
     int shift = down_ ? 1 : 0;
-    if (glyph_) DrawGlyph(dc, glyphPos.x + shift, glyphPos.y + shift);
+    if (glyph_) DrawGlyph(dc, glyphPos.x + shift, glyphPos.y + shift, scale);
     if (!Enabled()) canvas.SetFontColor(clGrayText);
     TextOutA(dc, textPos.x + shift, textPos.y + shift, text.c_str(), int(text.size()));
 }

@@ -27,10 +27,13 @@ public:
     void WMLButtonDown(WPARAM keys, int x, int y) override;
     void WMLButtonUp(WPARAM keys, int x, int y) override;
     void CMCancelMode() override;
+    void ScaleBy(int multiplier, int divisor) override;
 
 private:
     void SetDown(bool down);
-    void DrawGlyph(HDC dc, int x, int y) const;
+    SIZE GlyphSize() const;
+    int GlyphScale(SIZE glyph, int gap, SIZE text) const;
+    void DrawGlyph(HDC dc, int x, int y, int scale) const;
 
     std::string glyphName_;
     UniqueBitmap glyph_;
@@ -39,6 +42,10 @@ private:
     int numGlyphs_ = 1;
     TButtonLayout layout_ = TButtonLayout::GlyphLeft;
     int spacing_ = 4;
+    int scaledSpacing_ = 4;
+    // The image is pixel art: drawn at a whole multiple of its size, the one nearest to the
+    // window's scale.
+    int glyphScale_ = 1;
     bool dragging_ = false;
     bool down_ = false;
 };

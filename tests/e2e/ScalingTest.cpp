@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,9 +196,91 @@ LONG CentreX(const RECT& r) {
     return (r.left + r.right) / 2;
 }
 
+// What a user sees of a button inside its edges: the caption (the lowest band of rows with
+// pixels darker than the button's face), its ink (each pixel counted by how much darker it is,
+// so that smoothed edges count as much as they show), the lamp's lit pixels and the colours of
+// the rows above the caption, where the lamp is.
+struct ButtonLook {
+    double captionInk = 0;
+    LONG captionWidth = 0;
+    int lampLit = 0;
+    std::set<COLORREF> lampColours;
+};
+
+int Brightness(COLORREF c) {
+    return GetRValue(c) + GetGValue(c) + GetBValue(c);
+}
+
+ButtonLook LookOf(const Screenshot& shot, RECT button, COLORREF lit) {
+    RECT inner = button;
+    InflateRect(&inner, -3, -3);
+    const int face = Brightness(shot.Pixel(inner.left, inner.top));
+    auto ink = [&](int x, int y) { return std::max(0, face - Brightness(shot.Pixel(x, y))); };
+    auto marked = [&](int x, int y) { return ink(x, y) > 3 * 16; };
+    auto rowMarked = [&](int y) {
+        for (int x = inner.left; x < inner.right; ++x)
+            if (marked(x, y)) return true;
+        return false;
+    };
+    int captionBottom = inner.bottom;
+    while (captionBottom > inner.top && !rowMarked(captionBottom - 1))
+        --captionBottom;
+    int captionTop = captionBottom;
+    while (captionTop > inner.top && rowMarked(captionTop - 1))
+        --captionTop;
+
+    ButtonLook look;
+    LONG left = inner.right, right = inner.left;
+    for (int y = captionTop; y < captionBottom; ++y)
+        for (int x = inner.left; x < inner.right; ++x) {
+            look.captionInk += double(ink(x, y)) / face;
+            if (marked(x, y)) {
+                left = std::min<LONG>(left, x);
+                right = std::max<LONG>(right, x + 1);
+            }
+        }
+    look.captionWidth = std::max<LONG>(0, right - left);
+    for (int y = inner.top; y < captionTop; ++y)
+        for (int x = inner.left; x < inner.right; ++x) {
+            look.lampColours.insert(shot.Pixel(x, y));
+            look.lampLit += shot.Pixel(x, y) == lit;
+        }
+    return look;
+}
+
+struct LookedAt {
+    double scale;
+    std::vector<ButtonLook> buttons;
+};
+
+constexpr std::pair<DesignedControl, COLORREF> kLampButtons[] = {{kJa, RGB(0, 255, 0)},
+                                                                 {kNein, RGB(255, 0, 0)}};
+
+// The window as started at the resolution, once both lamps are drawn; saved in
+// build/artifacts/window-<dpi>.bmp, to be looked at as well.
+LookedAt LookAtButtons(int dpi) {
+    StartedAt started(dpi);
+    HWND form = started.program->Form();
+    EXPECT_TRUE(form);
+    Scale scale(dpi);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Screenshot shot(form);
+            for (auto [button, lit] : kLampButtons)
+                if (BoxOf(shot, lit, scale.Bounds(button)).right < 0) return false;
+            return true;
+        },
+        5000));
+    Screenshot shot(form);
+    shot.Save(ArtifactDir() + "\\window-" + std::to_string(dpi) + ".bmp");
+    LookedAt seen{scale.textHeight / 13.0, {}};
+    for (auto [button, lit] : kLampButtons)
+        seen.buttons.push_back(LookOf(shot, scale.Bounds(button), lit));
+    return seen;
+}
+
 class ScaledLook : public ::testing::TestWithParam<int> {};
 
-// Looked at in build/artifacts/window-<dpi>.bmp as well.
 TEST_P(ScaledLook, HeadingEmbossedWholeAndLampsCentred) {
     StartedAt started(GetParam());
     HWND form = started.program->Form();
@@ -211,7 +295,6 @@ TEST_P(ScaledLook, HeadingEmbossedWholeAndLampsCentred) {
         },
         5000));
     Screenshot shot(form);
-    shot.Save(ArtifactDir() + "\\window-" + std::to_string(GetParam()) + ".bmp");
 
     // The heading: its face, a white copy one pixel up and left, a grey one one pixel right and
     // down; the whole caption drawn, nothing of it cut at the control's or the window's edge.
@@ -233,6 +316,26 @@ TEST_P(ScaledLook, HeadingEmbossedWholeAndLampsCentred) {
         RECT lamp = BoxOf(shot, lit, button);
         ASSERT_GT(lamp.right, 0);
         EXPECT_NEAR(CentreX(lamp), CentreX(button), 1) << "lamp centred on its button";
+    }
+}
+
+// The buttons as at the design's resolution, enlarged: a bold caption of the scaled size (its ink
+// grows with the area, its width with the scale) and the lamp's pixel art enlarged by the whole
+// factor nearest to the scale, in the art's own colours.
+TEST_P(ScaledLook, ButtonsLookLikeTheDesignEnlarged) {
+    LookedAt design = LookAtButtons(96), seen = LookAtButtons(GetParam());
+    double f = seen.scale / design.scale;
+    for (size_t i = 0; i < seen.buttons.size(); ++i) {
+        const ButtonLook &d = design.buttons[i], &s = seen.buttons[i];
+        SCOPED_TRACE(i == 0 ? "JA" : "NEIN");
+        ASSERT_GT(d.captionInk, 0);
+        ASSERT_GT(d.lampLit, 0);
+        EXPECT_NEAR(s.captionInk / (d.captionInk * f * f), 1.0, 0.25) << "caption's ink";
+        EXPECT_NEAR(s.captionWidth / (d.captionWidth * f), 1.0, 0.15) << "caption's width";
+        EXPECT_NEAR(std::sqrt(double(s.lampLit) / d.lampLit), f, 0.5) << "lamp's size";
+        for (COLORREF c : s.lampColours)
+            EXPECT_TRUE(d.lampColours.count(c))
+                << "a colour the lamp does not have: " << std::hex << c;
     }
 }
 

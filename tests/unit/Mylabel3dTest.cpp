@@ -266,20 +266,25 @@ TEST(Mylabel3d, EmptyCaptionDrawsNothingInAnyStyle) {
     }
 }
 
+// A caption of 300 letters against one of a single letter: the first letter's ink starts and the
+// last one's ends where they do alone, nothing cut at either end.
 TEST(Mylabel3d, LongCaptionIsDrawnWhole) {
-    auto form = Host(R"(  object H: TmyLabel3d
-    Left = 0
-    Top = 0
-    Caption = ')" + std::string(300, 'W') +
-                     R"('
-  end
-)");
-    auto& h = form->FindControl<TmyLabel3d>("H");
-    ASSERT_LT(h.Width(), 4000);
-    Drawing d(*form);
-    RECT f = d.Box(vcl::ColorToRGB(vcl::clWindowText));
-    EXPECT_GT(f.right, h.Width() - 11) << "the last W, eleven pixels wide, is drawn";
-    EXPECT_LE(f.left, 1);
+    struct Drawn {
+        int width;
+        RECT ink;
+    };
+    auto drawn = [](const std::string& caption) {
+        auto form = Host("  object H: TmyLabel3d\n    Left = 0\n    Top = 0\n    Caption = '" +
+                         caption + "'\n  end\n");
+        int width = form->FindControl<TmyLabel3d>("H").Width();
+        return Drawn{width, Drawing(*form).Box(vcl::ColorToRGB(vcl::clWindowText))};
+    };
+    Drawn one = drawn("W"), many = drawn(std::string(300, 'W'));
+    ASSERT_LT(many.width, 4000);
+    ASSERT_GT(one.ink.right, 0);
+    EXPECT_EQ(many.ink.left, one.ink.left) << "the first W is drawn whole";
+    EXPECT_NEAR(many.width - many.ink.right, one.width - one.ink.right, 1)
+        << "the last W is drawn whole";
 }
 
 TEST(Mylabel3d, AmpersandFollowsShowAccelChar) {

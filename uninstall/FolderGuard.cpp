@@ -69,13 +69,10 @@ constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows\\CurrentVe
 constexpr const char* kUserShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-// The 64-bit view: a 32-bit program would not see the 64-bit Program Files otherwise.
 std::vector<std::wstring> MachineValues(const std::string& key,
                                         std::initializer_list<const wchar_t*> names) {
-    vcl::TRegistry registry(KEY_READ | KEY_WOW64_64KEY);
-    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    vcl::TRegistry registry = vcl::MachineKey64(key);
     std::vector<std::wstring> values;
-    if (!registry.OpenKeyReadOnly(key)) return values;
     for (const wchar_t* name : names)
         values.push_back(registry.ReadExpandedString(name));
     return values;
@@ -98,8 +95,8 @@ std::vector<std::wstring> ProfileFolders() {
 std::vector<std::wstring> VolumeMountPaths() {
     std::vector<std::wstring> paths;
     wchar_t volume[MAX_PATH];
-    HANDLE find = FindFirstVolumeW(volume, MAX_PATH);
-    if (find == INVALID_HANDLE_VALUE) return paths;
+    vcl::UniqueFindVolume find(FindFirstVolumeW(volume, MAX_PATH));
+    if (!find) return paths;
     do {
         std::wstring names(1024, L'\0');
         DWORD length = 0;
@@ -107,8 +104,7 @@ std::vector<std::wstring> VolumeMountPaths() {
             continue;
         for (const wchar_t* name = names.c_str(); *name; name += wcslen(name) + 1)
             paths.emplace_back(name);
-    } while (FindNextVolumeW(find, volume, MAX_PATH));
-    FindVolumeClose(find);
+    } while (FindNextVolumeW(find.get(), volume, MAX_PATH));
     return paths;
 }
 
@@ -121,8 +117,8 @@ std::vector<std::wstring> SystemFoldersNothingInside(const std::vector<std::wstr
         for (const wchar_t* name :
              {L"Config.msi", L"System Volume Information", L"$Recycle.Bin", L"Recovery"})
             folders.push_back(vcl::ExcludeTrailingBackslash(root) + L"\\" + name);
-    auto programData = ProfileListFolders();
-    for (const std::wstring& data : {vcl::EnvironmentVariable(L"ProgramData"), programData[1]})
+    for (const std::wstring& data :
+         {vcl::EnvironmentVariable(L"ProgramData"), ProfileListFolder(L"ProgramData")})
         if (!data.empty()) folders.push_back(vcl::ExcludeTrailingBackslash(data) + L"\\Microsoft");
     for (const std::wstring& programFiles :
          MachineValues(kCurrentVersion, {L"ProgramFilesDir", L"ProgramW6432Dir"}))

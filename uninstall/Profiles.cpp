@@ -14,14 +14,6 @@ constexpr const char* kShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr std::wstring_view kUserProfileVariable = L"%USERPROFILE%";
 
-// The machine's keys in the 64-bit view: a 32-bit program would not see them all otherwise.
-vcl::TRegistry MachineKey(const std::string& key) {
-    vcl::TRegistry registry(KEY_READ | KEY_WOW64_64KEY);
-    registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    registry.OpenKeyReadOnly(key);
-    return registry;
-}
-
 // A value of another user's hive: %USERPROFILE% is that user's profile, not the running
 // account's; the machine's variables (%SystemRoot%...) are everyone's.
 std::wstring ExpandedForProfile(std::wstring text, const std::wstring& profileFolder) {
@@ -81,20 +73,25 @@ std::wstring ValueForProfile(vcl::TRegistry& hive, const wchar_t* name, const Pr
 
 std::vector<Profile> ListedProfiles() {
     std::vector<Profile> profiles;
-    vcl::TRegistry list = MachineKey(kProfileList);
+    vcl::TRegistry list = vcl::MachineKey64(kProfileList);
     for (const auto& sid : list.GetKeyNames()) {
-        vcl::TRegistry entry = MachineKey(std::string(kProfileList) + "\\" + vcl::Narrow(sid));
+        vcl::TRegistry entry =
+            vcl::MachineKey64(std::string(kProfileList) + "\\" + vcl::Narrow(sid));
         profiles.push_back({sid, entry.ReadExpandedString(L"ProfileImagePath")});
     }
     return profiles;
 }
 
 std::vector<std::wstring> ProfileListFolders() {
-    vcl::TRegistry list = MachineKey(kProfileList);
+    vcl::TRegistry list = vcl::MachineKey64(kProfileList);
     std::vector<std::wstring> folders;
     for (const wchar_t* name : {L"ProfilesDirectory", L"ProgramData", L"Public", L"Default"})
         folders.push_back(list.ReadExpandedString(name));
     return folders;
+}
+
+std::wstring ProfileListFolder(const wchar_t* name) {
+    return vcl::MachineKey64(kProfileList).ReadExpandedString(name);
 }
 
 std::wstring ProfileShellFolder(const Profile& profile, const wchar_t* name,
@@ -118,6 +115,6 @@ std::vector<std::wstring> ProfileKnownFolders(const Profile& profile) {
 }
 
 std::wstring AllUsersShellFolder(const wchar_t* name) {
-    std::wstring folder = MachineKey(kUserShellFolders).ReadExpandedString(name);
-    return folder.empty() ? MachineKey(kShellFolders).ReadExpandedString(name) : folder;
+    std::wstring folder = vcl::MachineKey64(kUserShellFolders).ReadExpandedString(name);
+    return folder.empty() ? vcl::MachineKey64(kShellFolders).ReadExpandedString(name) : folder;
 }

@@ -19,6 +19,8 @@ std::vector<Profile> ListedProfiles();
 // The folders the profile list names besides the profiles: ProfilesDirectory, ProgramData,
 // Public and Default.
 std::vector<std::wstring> ProfileListFolders();
+// One of them by its value name ("ProgramData"...).
+std::wstring ProfileListFolder(const wchar_t* name);
 
 // Where the profile keeps a shell folder (a value name of "User Shell Folders", such as
 // "Programs"): while the profile's registry hive is loaded, its own value, the profile's folder

@@ -48,6 +48,11 @@ struct FindCloser {
     static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
     static void close(HANDLE h) { FindClose(h); }
 };
+// A search of the system's volumes, from FindFirstVolume.
+struct FindVolumeCloser {
+    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) { FindVolumeClose(h); }
+};
 struct FileCloser {
     static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
     static void close(HANDLE h) { CloseHandle(h); }
@@ -83,6 +88,7 @@ using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectCloser<HBITMAP>>;
 using UniquePen = UniqueHandle<HPEN, GdiObjectCloser<HPEN>>;
 using UniqueKey = UniqueHandle<HKEY, KeyCloser>;
 using UniqueFind = UniqueHandle<HANDLE, FindCloser>;
+using UniqueFindVolume = UniqueHandle<HANDLE, FindVolumeCloser>;
 using UniqueFile = UniqueHandle<HANDLE, FileCloser>;
 using UniqueKernelObject = UniqueHandle<HANDLE, KernelObjectCloser>;
 using UniqueMemoryDC = UniqueHandle<HDC, MemoryDCCloser>;

@@ -21,6 +21,13 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
     return Open(key, KEY_READ | (access_ & kViews), false);
 }
 
+TRegistry MachineKey64(const std::string& key) {
+    TRegistry registry(KEY_READ | KEY_WOW64_64KEY);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    registry.OpenKeyReadOnly(key);
+    return registry;
+}
+
 bool TRegistry::Open(const std::string& key, REGSAM access, bool canCreate) {
     CloseKey();
     std::string relative = (!key.empty() && key[0] == '\\') ? key.substr(1) : key;

@@ -45,4 +45,9 @@ private:
     UniqueKey key_;
 };
 
+// A key of the machine opened for reading in the 64-bit view, which a 32-bit program does not
+// see otherwise (the 64-bit Program Files, every user's profile); no key is open when it cannot
+// be opened, so its values read as empty.
+TRegistry MachineKey64(const std::string& key);
+
 } // namespace vcl

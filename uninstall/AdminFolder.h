@@ -5,11 +5,8 @@
 
 #include <string>
 
-// The access list: the system, the Administrators and the folder's owner, nobody else, and
-// nothing inherited from the parent.
-inline constexpr wchar_t kAdminOnlyAccess[] =
-    L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-
-// A fresh folder in parent called prefix followed by a number, made with that access list in the
-// same call: there is no moment in which others could open it. Empty when none could be made.
+// A fresh folder in parent called prefix followed by a number, made in the same call with an
+// access list for the system, the Administrators and the folder's owner, nobody else, and
+// nothing inherited from the parent: there is no moment in which others could open it. Empty when
+// none could be made.
 std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring& prefix);

@@ -50,15 +50,6 @@ vcl::UniqueKernelObject OpenForWaiting(DWORD processId) {
         OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-    size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-std::wstring FileNameOf(const std::wstring& path) {
-    return path.substr(path.find_last_of(L'\\') + 1);
-}
-
 // The top-level windows of a process, visible or not: a program may keep its main window hidden
 // in the tray.
 struct WindowSearch {
@@ -203,9 +194,10 @@ void ProgramsInUse::AddRunningFrom(const vcl::HeldFolder& programFolder) {
     ForEachProcess(
         [&](DWORD processId, vcl::UniqueKernelObject process, const std::wstring& image) {
             vcl::FileIdentity imageFolder;
-            if (!vcl::IdentityOf(FolderOf(image), imageFolder) || imageFolder != folder) return;
+            if (!vcl::IdentityOf(vcl::ExtractFileDir(image), imageFolder) || imageFolder != folder)
+                return;
             std::wstring title = MainWindowTitle(processId);
-            Add(processId, title.empty() ? FileNameOf(image) : title, std::move(process));
+            Add(processId, title.empty() ? vcl::ExtractFileName(image) : title, std::move(process));
         });
 }
 

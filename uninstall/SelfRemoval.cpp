@@ -22,19 +22,7 @@ constexpr const wchar_t* kFileOnly = L"file";
 constexpr const wchar_t* kFileAndFolder = L"folder";
 // The helper's folder in the temporary folder starts with this.
 constexpr const wchar_t* kHelperFolderPrefix = L"TorvelUninstall-";
-// The helper folder's own access list, protected from what the temporary folder passes on: its
-// owner, the system and the administrators, and no one else. Otherwise a process of the same user
-// without administrator rights could replace the copy before the elevated program starts it.
 enum ExitCode { kDone = 0, kRefused = 2, kFailed = 3 };
-
-std::wstring ParentOf(const std::wstring& path) {
-    size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-std::wstring NameOf(const std::wstring& path) {
-    return path.substr(path.find_last_of(L'\\') + 1);
-}
 
 // Numbers in and out of the command line by hand: the library's wide conversions would bring its
 // whole formatting engine, floating point included, into the program.
@@ -78,7 +66,7 @@ std::wstring MakeHelperFolder() {
 // through the folder's handle, so that a folder swapped in at the path meanwhile gives nothing.
 bool CopyOwnFile(const vcl::HeldFolder& folder, const std::wstring& ownFile,
                  const std::wstring& copy) {
-    vcl::UniqueFile source = folder.OpenFile(NameOf(ownFile), GENERIC_READ);
+    vcl::UniqueFile source = folder.OpenFile(vcl::ExtractFileName(ownFile), GENERIC_READ);
     vcl::FileIdentity running;
     if (!source || !vcl::IdentityOf(vcl::ModuleFileName(), running) ||
         !(vcl::IdentityOfHandle(source.get()) == running))
@@ -151,15 +139,16 @@ bool StartHelper(const std::wstring& copy, const vcl::HeldFolder& folder,
     // would keep them waiting for the helper as well.
     InheritedHandleList inherited({self.get(), heldFolder.get()});
     if (!inherited.Ready()) return false;
-    std::wstring commandLine =
-        Quoted(copy) + L" " + kSwitch + L" " + HandleText(self) + L" " + HandleText(heldFolder) +
-        L" " + (removeFolder ? kFileAndFolder : kFileOnly) + L" " + Quoted(NameOf(ownFile));
+    std::wstring commandLine = Quoted(copy) + L" " + kSwitch + L" " + HandleText(self) + L" " +
+                               HandleText(heldFolder) + L" " +
+                               (removeFolder ? kFileAndFolder : kFileOnly) + L" " +
+                               Quoted(vcl::ExtractFileName(ownFile));
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = inherited.Get();
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        EXTENDED_STARTUPINFO_PRESENT, nullptr, ParentOf(copy).c_str(),
+                        EXTENDED_STARTUPINFO_PRESENT, nullptr, vcl::ExtractFileDir(copy).c_str(),
                         &startup.StartupInfo, &process))
         return false;
     CloseHandle(process.hThread);
@@ -216,11 +205,11 @@ bool DeleteEndedImage(const vcl::HeldFolder& folder, const std::wstring& name) {
 // identity, never a program started elsewhere by hand.
 void ForgetOwnCopy() {
     std::wstring own = vcl::FinalPathOf(vcl::ModuleFileName());
-    std::wstring folder = ParentOf(own);
+    std::wstring folder = vcl::ExtractFileDir(own);
     vcl::FileIdentity parent, base;
-    if (!vcl::IdentityOf(ParentOf(folder) + L"\\", parent) ||
+    if (!vcl::IdentityOf(vcl::ExtractFileDir(folder) + L"\\", parent) ||
         !vcl::IdentityOf(HelperFolderBase(), base) || !(parent == base) ||
-        NameOf(folder).rfind(kHelperFolderPrefix, 0) != 0)
+        vcl::ExtractFileName(folder).rfind(kHelperFolderPrefix, 0) != 0)
         return;
     MoveFileExW(own.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -263,10 +252,10 @@ std::optional<std::wstring> OwnFileIn(const vcl::HeldFolder& folder) {
 }
 
 bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::wstring& file) {
-    std::wstring name = NameOf(file);
+    std::wstring name = vcl::ExtractFileName(file);
     bool seen = false;
     for (const auto& entry : folder.List()) {
-        if (entry.name == L"." || entry.name == L"..") continue;
+        if (entry.IsSelfOrParent()) continue;
         if (seen || !vcl::SameText(entry.name, name)) return false;
         seen = true;
     }
@@ -277,7 +266,7 @@ bool HandOverRemovalAfterExit(const vcl::HeldFolder& folder, const std::wstring&
                               bool removeFolder) {
     std::wstring helperFolder = MakeHelperFolder();
     if (helperFolder.empty()) return false;
-    std::wstring copy = helperFolder + L"\\" + NameOf(ownFile);
+    std::wstring copy = helperFolder + L"\\" + vcl::ExtractFileName(ownFile);
     if (CopyOwnFile(folder, ownFile, copy) && StartHelper(copy, folder, ownFile, removeFolder))
         return true;
     DeleteFileW(copy.c_str());

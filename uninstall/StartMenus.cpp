@@ -37,14 +37,10 @@ bool HoldsEntry(const vcl::HeldFolder& folder, std::wstring_view name) {
     return false;
 }
 
-bool IsDot(const std::wstring& name) {
-    return name == L"." || name == L"..";
-}
-
 // Every entry of the group through its handle, by its own name; subfolders stay.
 void DeleteEntries(const vcl::HeldFolder& group, RunReport& report) {
     for (const vcl::FolderEntry& entry : group.List()) {
-        if (IsDot(entry.name)) continue;
+        if (entry.IsSelfOrParent()) continue;
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             report.Entry(group, "[" + vcl::Narrow(entry.name) + "]", entry.name, false, 0);
             continue;

@@ -86,12 +86,13 @@ vcl::TLogFile OpenRunLog(const RunOptions& options) {
     if (path.empty()) return {};
     // The log's folder as the program folder: the one the path names, no link on the way.
     std::wstring full = vcl::FullPathName(path);
-    size_t slash = full.find_last_of(L'\\');
-    if (slash == std::wstring::npos) return {};
-    std::wstring folderPath = full.substr(0, slash + 1);
+    std::wstring folderPath = vcl::ExtractFileDir(full);
+    if (folderPath.empty()) return {};
+    // "C:" alone would be the drive's current folder.
+    folderPath += L"\\";
     vcl::HeldFolder folder = vcl::HeldFolder::Open(folderPath);
     if (!folder || !ReachedWithoutLinks(folder, folderPath)) return {};
-    return vcl::TLogFile(folder, std::wstring_view(full).substr(slash + 1));
+    return vcl::TLogFile(folder, vcl::ExtractFileName(full));
 }
 
 void LogStart(vcl::TLogFile& log, const wchar_t* commandLine) {

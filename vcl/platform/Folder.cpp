@@ -117,10 +117,14 @@ HeldFolder HeldFolder::Child(std::wstring_view name) const {
     // On Windows a link or junction opens as itself; Wine follows it all the same, and then the
     // system names the folder it leads to.
     bool real = !(AttributesOf(child.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                SameText(ObjectName(child.get()),
-                         ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name));
+                NamesEntry(child.get(), name);
     if (!real) return HeldFolder(UniqueFile(), ERROR_FILE_NOT_FOUND);
     return HeldFolder(std::move(child), 0);
+}
+
+bool HeldFolder::NamesEntry(HANDLE entry, std::wstring_view name) const {
+    return SameText(ObjectName(entry),
+                    ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name));
 }
 
 FileIdentity HeldFolder::Identity() const {
@@ -168,8 +172,7 @@ UniqueFile HeldFolder::OpenFile(std::wstring_view name, ACCESS_MASK access) cons
         SetLastError(handle_ ? error : ERROR_INVALID_HANDLE);
         return file;
     }
-    std::wstring expected = ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name);
-    if (!SameText(ObjectName(file.get()), expected)) {
+    if (!NamesEntry(file.get(), name)) {
         SetLastError(ERROR_CANT_ACCESS_FILE);
         return UniqueFile();
     }
@@ -215,9 +218,7 @@ UniqueFile HeldFolder::OpenForAppending(std::wstring_view name, DWORD& error) co
                                  FILE_NON_DIRECTORY_FILE, error, FILE_OPEN_IF,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (!file) return file;
-    if (GetFileType(file.get()) != FILE_TYPE_DISK ||
-        !SameText(ObjectName(file.get()),
-                  ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name))) {
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !NamesEntry(file.get(), name)) {
         error = ERROR_BAD_FILE_TYPE;
         file.reset();
     }

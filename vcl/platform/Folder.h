@@ -21,6 +21,8 @@ struct FileIdentity {
 struct FolderEntry {
     std::wstring name;
     DWORD attributes;
+    // "." or "..": the folder itself or its parent, which some systems list.
+    bool IsSelfOrParent() const { return name == L"." || name == L".."; }
 };
 
 class HeldFolder {
@@ -80,6 +82,9 @@ public:
 
 private:
     HeldFolder(UniqueFile handle, DWORD error);
+    // Whether the system, asked through an entry's own handle, names it as the entry called name
+    // of this folder, and not as what a link of that name leads to.
+    bool NamesEntry(HANDLE entry, std::wstring_view name) const;
 
     UniqueFile handle_;
     DWORD error_ = ERROR_INVALID_HANDLE;

@@ -1,6 +1,6 @@
 #include "MachineMutex.h"
 
-#include <sddl.h>
+#include "AccessList.h"
 
 namespace vcl {
 
@@ -29,15 +29,11 @@ bool RequireAdministrators(UniqueBoundaryDescriptor& boundary) {
 }
 
 ObjectNamespace MakeOrOpen(const wchar_t* name, HANDLE boundary) {
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kNamespaceAccess, SDDL_REVISION_1,
-                                                              &raw, nullptr))
-        return NoNamespace(GetLastError());
-    UniqueLocalMemory descriptor(raw);
-    SECURITY_ATTRIBUTES access{sizeof access, descriptor.get(), FALSE};
+    AccessList access(kNamespaceAccess);
+    if (!access) return NoNamespace(access.Error());
     DWORD error = ERROR_PATH_NOT_FOUND;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        UniquePrivateNamespace made(CreatePrivateNamespaceW(&access, boundary, name));
+        UniquePrivateNamespace made(CreatePrivateNamespaceW(access.Attributes(), boundary, name));
         if (made) return {name, std::move(made), 0};
         if (GetLastError() != ERROR_ALREADY_EXISTS) return NoNamespace(GetLastError());
         UniquePrivateNamespace opened(OpenPrivateNamespaceW(boundary, name));

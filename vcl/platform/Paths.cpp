@@ -41,6 +41,15 @@ std::wstring ExcludeTrailingBackslash(std::wstring path) {
     return path;
 }
 
+std::wstring ExtractFileDir(const std::wstring& path) {
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring ExtractFileName(const std::wstring& path) {
+    return path.substr(path.find_last_of(L'\\') + 1);
+}
+
 std::wstring FullPathName(const std::wstring& path) {
     if (path.empty()) return {};
     return GrownText([&](wchar_t* buffer, DWORD size) {

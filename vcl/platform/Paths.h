@@ -24,6 +24,11 @@ bool SameText(std::wstring_view a, std::wstring_view b);
 // The path without the backslashes it ends in ("C:\" gives "C:").
 std::string ExcludeTrailingBackslash(std::string path);
 std::wstring ExcludeTrailingBackslash(std::wstring path);
+// The path up to its last backslash, without it ("C:\A\b.txt" gives "C:\A", "C:\b.txt" gives "C:");
+// empty when it has none.
+std::wstring ExtractFileDir(const std::wstring& path);
+// The path after its last backslash: the name of the file or folder it ends in.
+std::wstring ExtractFileName(const std::wstring& path);
 
 // Text that a function writes into a buffer of the given size, returning its length, or the
 // size it needs when the buffer is too small, or 0 on failure: read with one buffer of MAX_PATH

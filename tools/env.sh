@@ -5,6 +5,17 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
+# Debian's wine64 has no preloader: its loader sits at 0x7d000000, and the kernel starts the
+# loader's heap at a random place up to 1 GiB above it. About once in two thousand starts that heap
+# lies across 0x7ffe0000, where Wine must map the shared user data, and the program ends before
+# it runs with exit code 1, silently under WINEDEBUG=-all. Without address randomization the heap
+# starts right after the loader; every program a script starts inherits it, so a script that
+# sources this file runs itself again that way, once.
+if [[ -z ${TORVEL_FIXED_LAYOUT:-} && $- != *i* ]] && setarch "$(uname -m)" -R true 2>/dev/null; then
+    export TORVEL_FIXED_LAYOUT=1
+    exec setarch "$(uname -m)" -R "$0" "$@"
+fi
+
 # Configures a build folder of the sources in ROOT for a tool chain file; further arguments go to
 # CMake. The tool chain counts only at a folder's first configuration: named again, CMake would
 # warn on every later run that it went unused.

@@ -1,4 +1,5 @@
-# Shared settings for the project's scripts; sourced, never run.
+# Shared settings for the project's scripts; sourced, never run, and sourced first: a script may
+# be run again from its start with its original arguments (see below).
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${TORVEL_WINEPREFIX:-$ROOT/build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}

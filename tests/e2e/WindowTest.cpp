@@ -1,5 +1,6 @@
 // The confirmation window, seen and used from outside the program.
 #include "Driver.h"
+#include "support/Display.h"
 #include "support/Fixture.h"
 #include "vcl/platform/Handles.h"
 
@@ -186,45 +187,6 @@ TEST(Window, StartsMaximizedWhenAskedTo) {
 
 namespace {
 
-// The screen resolution Wine gives programs started while it is set; the value it replaced, or
-// its absence, is put back exactly afterwards.
-class ScreenDpi {
-public:
-    explicit ScreenDpi(DWORD dpi) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
-                            nullptr) == ERROR_SUCCESS)
-            key_.reset(key);
-        DWORD size = 0;
-        existed_ =
-            RegQueryValueExA(key_.get(), kName, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS;
-        if (existed_) {
-            old_.resize(size);
-            existed_ = RegQueryValueExA(key_.get(), kName, nullptr, &type_, old_.data(), &size) ==
-                       ERROR_SUCCESS;
-            old_.resize(size);
-        }
-        RegSetValueExA(key_.get(), kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
-                       sizeof dpi);
-    }
-    ~ScreenDpi() {
-        if (existed_)
-            RegSetValueExA(key_.get(), kName, 0, type_, old_.data(), DWORD(old_.size()));
-        else
-            RegDeleteValueA(key_.get(), kName);
-    }
-    ScreenDpi(const ScreenDpi&) = delete;
-    ScreenDpi& operator=(const ScreenDpi&) = delete;
-
-private:
-    static constexpr const char* kName = "LogPixels";
-    vcl::UniqueKey key_;
-    bool existed_ = false;
-    DWORD type_ = REG_NONE;
-    std::vector<BYTE> old_;
-};
-
 int TextHeight(int fontHeight) {
     vcl::WindowDC screen(nullptr);
     vcl::UniqueFont font(CreateFontA(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
@@ -243,7 +205,7 @@ TEST(Window, ScalesWithItsFontAtAnotherDpi) {
     ASSERT_NE(height, 13);
     std::optional<Program> program;
     {
-        ScreenDpi dpi(120);
+        fixture::LogPixels dpi(120);
         program.emplace();
     }
     HWND form = program->Form();

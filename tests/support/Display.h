@@ -3,12 +3,12 @@
 
 #include "vcl/platform/Handles.h"
 
-#include <optional>
+#include <vector>
 
 namespace fixture {
 
-// Sets HKCU\Control Panel\Desktop, value LogPixels, and puts back the value there was (or none)
-// on destruction.
+// Sets HKCU\Control Panel\Desktop, value LogPixels, and puts back exactly the value there was
+// (its type and bytes), or none, on destruction.
 class LogPixels {
 public:
     explicit LogPixels(DWORD dpi);
@@ -18,7 +18,9 @@ public:
 
 private:
     vcl::UniqueKey key_;
-    std::optional<DWORD> previous_;
+    bool existed_ = false;
+    DWORD type_ = REG_NONE;
+    std::vector<BYTE> previous_;
 };
 
 } // namespace fixture

@@ -129,8 +129,9 @@ void TSpeedButton::Paint(TCanvas& canvas) {
     SIZE textSize{};
     if (!text.empty()) GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &textSize);
     int gap = (glyph_ && !text.empty()) ? scaledSpacing_ : 0;
-    int scale = GlyphScale(GlyphSize(), gap, textSize);
-    SIZE glyph{GlyphSize().cx * scale, GlyphSize().cy * scale};
+    SIZE art = GlyphSize();
+    int scale = GlyphScale(art, gap, textSize);
+    SIZE glyph{art.cx * scale, art.cy * scale};
 
     // Image and caption are placed as one block, centred in the button.
     POINT glyphPos, textPos;

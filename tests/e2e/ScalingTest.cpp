@@ -177,21 +177,6 @@ TEST_P(ScalingAtStart, FollowsTheFontsTextHeight) {
 
 INSTANTIATE_TEST_SUITE_P(Scaling, ScalingAtStart, ::testing::Values(96, 120, 144, 192), DpiName);
 
-// The bounding box of the pixels of a colour within an area of a screenshot; right and bottom
-// stay at -1 when there are none.
-RECT BoxOf(const Screenshot& shot, COLORREF color, const RECT& area) {
-    RECT box{area.right, area.bottom, -1, -1};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (shot.Pixel(x, y) == color) {
-                box.left = std::min<LONG>(box.left, x);
-                box.top = std::min<LONG>(box.top, y);
-                box.right = std::max<LONG>(box.right, x + 1);
-                box.bottom = std::max<LONG>(box.bottom, y + 1);
-            }
-    return box;
-}
-
 LONG CentreX(const RECT& r) {
     return (r.left + r.right) / 2;
 }
@@ -256,6 +241,18 @@ struct LookedAt {
 constexpr std::pair<DesignedControl, COLORREF> kLampButtons[] = {{kJa, RGB(0, 255, 0)},
                                                                  {kNein, RGB(255, 0, 0)}};
 
+// Whether both lamps are drawn within a few seconds of the window's start.
+bool LampsDrawn(HWND form, const Scale& scale) {
+    return WaitFor(
+        [&] {
+            Screenshot shot(form);
+            for (auto [button, lit] : kLampButtons)
+                if (shot.BoxOf(lit, scale.Bounds(button)).right < 0) return false;
+            return true;
+        },
+        5000);
+}
+
 // The window as started at the resolution, once both lamps are drawn; saved in
 // build/artifacts/window-<dpi>.bmp, to be looked at as well.
 LookedAt LookAtButtons(int dpi) {
@@ -263,14 +260,7 @@ LookedAt LookAtButtons(int dpi) {
     HWND form = started.program->Form();
     EXPECT_TRUE(form);
     Scale scale(dpi);
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            Screenshot shot(form);
-            for (auto [button, lit] : kLampButtons)
-                if (BoxOf(shot, lit, scale.Bounds(button)).right < 0) return false;
-            return true;
-        },
-        5000));
+    EXPECT_TRUE(LampsDrawn(form, scale));
     Screenshot shot(form);
     shot.Save(ArtifactDir() + "\\window-" + std::to_string(dpi) + ".bmp");
     LookedAt seen{scale.textHeight / 13.0, {}};
@@ -286,23 +276,17 @@ TEST_P(ScaledLook, HeadingEmbossedWholeAndLampsCentred) {
     HWND form = started.program->Form();
     ASSERT_TRUE(form);
     Scale scale(GetParam());
-    RECT ja = scale.Bounds(kJa), nein = scale.Bounds(kNein), heading = scale.Bounds(kHeading);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            Screenshot shot(form);
-            return BoxOf(shot, RGB(0, 255, 0), ja).right > 0 &&
-                   BoxOf(shot, RGB(255, 0, 0), nein).right > 0;
-        },
-        5000));
+    RECT heading = scale.Bounds(kHeading);
+    ASSERT_TRUE(LampsDrawn(form, scale));
     Screenshot shot(form);
 
     // The heading: its face, a white copy one pixel up and left, a grey one one pixel right and
     // down; the whole caption drawn, nothing of it cut at the control's or the window's edge.
     RECT around = heading;
     InflateRect(&around, 4, 4);
-    RECT face = BoxOf(shot, GetSysColor(COLOR_WINDOWTEXT), around);
-    RECT white = BoxOf(shot, RGB(255, 255, 255), around);
-    RECT grey = BoxOf(shot, RGB(128, 128, 128), around);
+    RECT face = shot.BoxOf(GetSysColor(COLOR_WINDOWTEXT), around);
+    RECT white = shot.BoxOf(RGB(255, 255, 255), around);
+    RECT grey = shot.BoxOf(RGB(128, 128, 128), around);
     ASSERT_GT(face.right, 0) << "no heading drawn";
     EXPECT_EQ(white.left, face.left - 1);
     EXPECT_EQ(white.top, face.top - 1);
@@ -312,8 +296,8 @@ TEST_P(ScaledLook, HeadingEmbossedWholeAndLampsCentred) {
     EXPECT_GE(face.right - face.left, caption.cx - scale(4)) << "the caption is cut";
     EXPECT_LT(grey.right, shot.Width());
 
-    for (auto [button, lit] : {std::pair{ja, RGB(0, 255, 0)}, std::pair{nein, RGB(255, 0, 0)}}) {
-        RECT lamp = BoxOf(shot, lit, button);
+    for (auto [control, lit] : kLampButtons) {
+        RECT button = scale.Bounds(control), lamp = shot.BoxOf(lit, button);
         ASSERT_GT(lamp.right, 0);
         EXPECT_NEAR(CentreX(lamp), CentreX(button), 1) << "lamp centred on its button";
     }

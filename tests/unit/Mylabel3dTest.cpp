@@ -158,18 +158,7 @@ public:
         form.PaintTo(Dc(), r);
     }
     // The bounding box of the pixels of one colour; empty when there are none.
-    RECT Box(COLORREF color) const {
-        RECT box{Width(), Height(), -1, -1};
-        for (int y = 0; y < Height(); ++y)
-            for (int x = 0; x < Width(); ++x)
-                if (Pixel(x, y) == color) {
-                    box.left = std::min<LONG>(box.left, x);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, x + 1);
-                    box.bottom = std::max<LONG>(box.bottom, y + 1);
-                }
-        return box;
-    }
+    RECT Box(COLORREF color) const { return BoxOf(color, Whole()); }
     bool Has(COLORREF color) const { return Box(color).right > 0; }
     bool OnlyBackgroundOutside(const RECT& r) const {
         for (int y = 0; y < Height(); ++y)

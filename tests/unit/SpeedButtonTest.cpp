@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -77,15 +76,9 @@ TEST(SpeedButton, ImageIsEnlargedPixelForPixelByAWholeFactor) {
             auto without = ButtonForm(c.size, false, enabled, c.multiplier, c.divisor);
             Painted image(*withImage), plain(*without);
             // Where the image was drawn: the pixels in which the two paintings differ.
-            RECT drawn{image.Width(), image.Height(), -1, -1};
-            for (int y = 0; y < image.Height(); ++y)
-                for (int x = 0; x < image.Width(); ++x)
-                    if (image.Pixel(x, y) != plain.Pixel(x, y)) {
-                        drawn.left = std::min<LONG>(drawn.left, x);
-                        drawn.top = std::min<LONG>(drawn.top, y);
-                        drawn.right = std::max<LONG>(drawn.right, x + 1);
-                        drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
-                    }
+            RECT drawn = image.BoxWhere(image.Whole(), [&](int x, int y) {
+                return image.Pixel(x, y) != plain.Pixel(x, y);
+            });
             ASSERT_EQ(drawn.right - drawn.left, 16 * c.factor);
             ASSERT_EQ(drawn.bottom - drawn.top, 16 * c.factor);
             int mismatches = 0;

@@ -1,7 +1,10 @@
 #include "AdminFolder.h"
 
+#include "FolderGuard.h"
+
 #include "vcl/platform/AccessList.h"
 #include "vcl/platform/Paths.h"
+#include "vcl/platform/Random.h"
 #include "vcl/platform/SysUtils.h"
 
 namespace {
@@ -9,19 +12,45 @@ namespace {
 // The system, the Administrators and the folder's owner, nobody else, and nothing inherited
 // from the parent.
 constexpr const wchar_t* kAdminOnlyAccess = L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+constexpr int kAttempts = 100;
+
+std::wstring NameAfterPrefix(FolderNaming naming, int attempt) {
+    if (naming == FolderNaming::Unguessable) return vcl::RandomHexDigits(16);
+    return vcl::Widen(vcl::Format("%lu-%d", GetCurrentProcessId(), attempt));
+}
 
 } // namespace
 
-std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring& prefix) {
+std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring& prefix,
+                                 FolderNaming naming) {
     if (parent.empty()) return {};
     vcl::AccessList access(kAdminOnlyAccess);
     if (!access) return {};
-    std::wstring base = vcl::ExcludeTrailingBackslash(parent) + L"\\" + prefix +
-                        vcl::Widen(vcl::Format("%lu-", GetCurrentProcessId()));
-    for (int n = 0; n < 100; ++n) {
-        std::wstring folder = base + vcl::Widen(vcl::Format("%d", n));
+    std::wstring base = vcl::ExcludeTrailingBackslash(parent) + L"\\" + prefix;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::wstring name = NameAfterPrefix(naming, attempt);
+        if (name.empty()) return {};
+        std::wstring folder = base + name;
         if (CreateDirectoryW(folder.c_str(), access.Attributes())) return folder;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};
+}
+
+bool OnlyAdministratorsCanChangeTheWay(const vcl::HeldFolder& folder) {
+    std::wstring path = vcl::ExcludeTrailingBackslash(folder.FinalPath());
+    if (!IsLocalFolderPath(path + L"\\")) return false;
+    vcl::HeldFolder step = vcl::HeldFolder::Open(path.substr(0, 3));
+    // Users may add folders of their own to a volume's root; renaming another's is what counts.
+    if (!step || !vcl::OnlyAdministratorsMayChangeFile(step.Handle(), vcl::Change::OfEntries))
+        return false;
+    for (size_t start = 3; start < path.size();) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos) end = path.size();
+        step = step.Child(std::wstring_view(path).substr(start, end - start));
+        if (!step || !vcl::OnlyAdministratorsMayChangeFile(step.Handle(), vcl::Change::Any))
+            return false;
+        start = end + 1;
+    }
+    return step.Identity() == folder.Identity();
 }

@@ -187,11 +187,14 @@ const char* Describe(Verdict verdict) {
     return "";
 }
 
-bool IsFullFolderPath(std::wstring_view path) {
+bool IsLocalFolderPath(std::wstring_view path) {
     wchar_t letter = path.empty() ? L'\0' : wchar_t(path[0] & ~0x20);
-    bool drive =
-        path.size() >= 3 && letter >= L'A' && letter <= L'Z' && path[1] == L':' && path[2] == L'\\';
-    return drive || path.starts_with(L"\\\\");
+    return path.size() >= 3 && letter >= L'A' && letter <= L'Z' && path[1] == L':' &&
+           path[2] == L'\\';
+}
+
+bool IsFullFolderPath(std::wstring_view path) {
+    return IsLocalFolderPath(path) || path.starts_with(L"\\\\");
 }
 
 bool ReachedWithoutLinks(const vcl::HeldFolder& folder, const std::wstring& path) {
@@ -232,6 +235,10 @@ ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
         return !met;
     };
     for (const auto& path : noneHolding) {
+        if (!path.empty() && !IsLocalFolderPath(vcl::WithoutLongPrefix(path))) {
+            byText_.push_back(vcl::ExcludeTrailingBackslash(vcl::WithoutLongPrefix(path)));
+            continue;
+        }
         if (path.empty() || !firstMeeting(path)) continue;
         auto folder = vcl::HeldFolder::Open(path);
         if (!folder) continue;
@@ -242,6 +249,15 @@ ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
             if (vcl::IdentityOf(parent, identity)) AddIdentity(noneHolding_, identity);
         }
     }
+}
+
+bool ProtectedFolders::HoldsByText(const std::wstring& finalPath) const {
+    std::wstring folder = vcl::ExcludeTrailingBackslash(finalPath);
+    return std::any_of(byText_.begin(), byText_.end(), [&](const std::wstring& path) {
+        return vcl::SameText(path, folder) ||
+               (path.size() > folder.size() && path[folder.size()] == L'\\' &&
+                vcl::SameText(std::wstring_view(path).substr(0, folder.size()), folder));
+    });
 }
 
 Verdict ProtectedFolders::Judge(const vcl::HeldFolder& folder) const {
@@ -259,6 +275,6 @@ Verdict ProtectedFolders::Judge(const vcl::HeldFolder& folder) const {
         if (i == 0 && Contains(homes_, parentIdentity)) break;
         if (Contains(noneInside_, parentIdentity)) return Verdict::InsideSystemFolder;
     }
-    if (Contains(noneHolding_, identity)) return Verdict::Protected;
+    if (Contains(noneHolding_, identity) || HoldsByText(path)) return Verdict::Protected;
     return Verdict::Usable;
 }

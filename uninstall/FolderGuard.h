@@ -35,7 +35,10 @@ public:
     // volumes' roots wherever they are mounted; a folder directly in one of the homes may be
     // emptied although a folder of the first list holds it (the all-users start menu's groups
     // lie in ProgramData\Microsoft). A folder that does not exist protects nothing; a first list
-    // of which none exists protects everything.
+    // of which none exists protects everything. A folder of the second list that is not on a
+    // drive of this machine (\\server\share...) is never opened: the users' own hives name such
+    // places, and opening one would make this account connect wherever a user chooses. It is
+    // protected by its path's text alone.
     ProtectedFolders(const std::vector<std::wstring>& noneInside,
                      const std::vector<std::wstring>& noneHolding,
                      const std::vector<std::wstring>& roots = {},
@@ -45,10 +48,14 @@ public:
     Verdict Judge(const vcl::HeldFolder& folder) const;
 
 private:
+    // Whether a protected path known only by its text is the folder or lies in it.
+    bool HoldsByText(const std::wstring& finalPath) const;
+
     std::vector<vcl::FileIdentity> noneInside_;
     std::vector<vcl::FileIdentity> noneHolding_;
     std::vector<vcl::FileIdentity> roots_;
     std::vector<vcl::FileIdentity> homes_;
+    std::vector<std::wstring> byText_;
     bool complete_ = false;
 };
 
@@ -58,6 +65,10 @@ const char* Describe(Verdict verdict);
 // A full path to a folder: "C:\..." or "\\server\share\..." (also "\\?\" and "\\.\" forms). A
 // relative path would mean whatever folder happens to be current.
 bool IsFullFolderPath(std::wstring_view path);
+
+// A full path on a drive of this machine ("C:\..."): nothing that opening it could make this
+// account connect to another machine.
+bool IsLocalFolderPath(std::wstring_view path);
 
 // Whether the folder held open is the one that the path names with no link or junction at any
 // step from the volume's root: the system's final path of the folder is the path itself, case,

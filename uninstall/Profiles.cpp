@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kProfileList = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
@@ -12,15 +14,22 @@ constexpr const char* kUserShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr const char* kShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr std::wstring_view kUserProfileVariable = L"%USERPROFILE%";
+// The variables of a profile's own folders, and where they lie in a profile whose hive names
+// them so ("Programs" is "%APPDATA%\Microsoft\Windows\Start Menu\Programs" on Windows).
+constexpr std::pair<std::wstring_view, const wchar_t*> kProfileVariables[] = {
+    {L"%USERPROFILE%", L""},
+    {L"%APPDATA%", L"\\AppData\\Roaming"},
+    {L"%LOCALAPPDATA%", L"\\AppData\\Local"}};
 
-// A value of another user's hive: %USERPROFILE% is that user's profile, not the running
+// A value of another user's hive: its profile's variables are that user's, not the running
 // account's; the machine's variables (%SystemRoot%...) are everyone's.
 std::wstring ExpandedForProfile(std::wstring text, const std::wstring& profileFolder) {
-    if (text.size() >= kUserProfileVariable.size() &&
-        vcl::SameText(std::wstring_view(text).substr(0, kUserProfileVariable.size()),
-                      kUserProfileVariable))
-        text.replace(0, kUserProfileVariable.size(), profileFolder);
+    for (const auto& [variable, place] : kProfileVariables)
+        if (text.size() >= variable.size() &&
+            vcl::SameText(std::wstring_view(text).substr(0, variable.size()), variable)) {
+            text.replace(0, variable.size(), vcl::ExcludeTrailingBackslash(profileFolder) + place);
+            break;
+        }
     return vcl::GrownText([&](wchar_t* buffer, DWORD size) {
         DWORD length = ExpandEnvironmentStringsW(text.c_str(), buffer, size);
         // The count includes the terminating NUL.

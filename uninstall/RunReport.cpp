@@ -96,6 +96,8 @@ void RunReport::Entry(const vcl::HeldFolder& held, const std::string& listed,
                 return;
             }
             folder->inUse.push_back(name);
+            if (!folder->wayOnlyAdministrators)
+                folder->wayOnlyAdministrators = OnlyAdministratorsCanChangeTheWay(held);
         } else
             folder->othersRemain = true;
         Log(vcl::Format("%s: nicht gelöscht: %s (Fehler %lu)", folder->name.c_str(), listed.c_str(),
@@ -116,6 +118,10 @@ void RunReport::FolderRefused(const std::string& reason) {
 
 void RunReport::FolderHandedOver() {
     End(FolderEnd::Removed, "wird nach dem Ende vom Hilfsprogramm entfernt");
+}
+
+void RunReport::LinkRemoved() {
+    End(FolderEnd::Removed, "war eine Verknüpfung oder Abzweigung: sie selbst entfernt, nicht ihr Ziel");
 }
 
 void RunReport::FolderRemoved() {
@@ -187,24 +193,47 @@ const vcl::HeldFolder* RunReport::RestartFolderFor(const vcl::HeldFolder& held) 
     });
     if (volume.empty()) return nullptr;
     for (const auto& [onVolume, folder] : restartFolders_)
-        if (vcl::SameText(onVolume, volume)) return &folder;
-    std::wstring made = MakeAdminOnlyFolder(volume, L"Torvel98-Neustart-");
+        if (vcl::SameText(onVolume, volume)) return folder ? &folder : nullptr;
+    std::wstring made =
+        MakeAdminOnlyFolder(volume, L"Torvel98-Neustart-", FolderNaming::Unguessable);
     if (made.empty()) return nullptr;
     restartFolders_.emplace_back(volume, vcl::HeldFolder::Open(made));
-    const vcl::HeldFolder& folder = restartFolders_.back().second;
-    return folder ? &folder : nullptr;
+    vcl::HeldFolder& folder = restartFolders_.back().second;
+    // Where the volume's root lies in a folder that users may change, a mark there could be
+    // turned elsewhere as well: the folder stays unused and goes again with the report.
+    if (!folder || !OnlyAdministratorsCanChangeTheWay(folder)) {
+        Log(L"Ordner für den Neustart nicht verwendet, Benutzer können den Weg ändern: " + made);
+        folder.Remove();
+        return nullptr;
+    }
+    return &folder;
 }
 
 // The files first, then their folder, which is empty by then: the system removes them in the
-// order they were marked.
+// order they were marked. The marks go by path, and are made only where no user can change the
+// way: otherwise the user could put a junction in the way before the restart, and the system
+// would delete there what the user chose.
 bool RunReport::MarkForRestart(const Folder& folder) {
     if (folder.finalPath.empty()) return false;
+    if (!folder.wayOnlyAdministrators.value_or(false)) {
+        for (const std::wstring& name : folder.inUse)
+            Log(vcl::Widen(folder.name + ": bleibt, da Benutzer den Weg zur Datei ändern können: ") +
+                vcl::ExcludeTrailingBackslash(folder.finalPath) + L"\\" + name +
+                L" (das Programm schließen, das sie verwendet, und die Deinstallation erneut "
+                L"ausführen)");
+        return false;
+    }
     for (const std::wstring& name : folder.inUse) {
         std::wstring path = vcl::ExcludeTrailingBackslash(folder.finalPath) + L"\\" + name;
         if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
         Log(vcl::Widen(folder.name + ": beim nächsten Neustart: ") + path);
     }
     return MoveFileExW(folder.finalPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+bool RunReport::FolderStays() const {
+    const Folder* folder = Current();
+    return folder && (folder->end == FolderEnd::Remains || folder->end == FolderEnd::Refused);
 }
 
 int RunReport::ExitCode() const {

@@ -69,11 +69,17 @@ public:
     void EntryLimitReached();
     void FolderRefused(const std::string& reason);
     void FolderHandedOver();
+    // A link or junction stood in the group's place and was deleted itself.
+    void LinkRemoved();
     void FolderRemoved();
     // The folder's removal failed with the system's error code.
     void FolderKept(unsigned long error);
     // The folder that should hold the group cannot be looked into.
     void FolderUnreachable(unsigned long error);
+
+    // Whether the current pass's folder ended with something of the product left in it, or was
+    // refused.
+    bool FolderStays() const;
 
     // The unattended run's exit code for what was reported.
     int ExitCode() const;
@@ -86,10 +92,13 @@ private:
         std::wstring finalPath;
         int listed = 0, deleted = 0, failed = 0, folders = 0;
         std::vector<std::wstring> inUse;
+        // Whether no user can change the way to the folder, judged at its first file in use.
+        std::optional<bool> wayOnlyAdministrators;
         bool othersRemain = false;
         std::optional<FolderEnd> end;
     };
     Folder* Current() { return folders_.empty() ? nullptr : &folders_.back(); }
+    const Folder* Current() const { return folders_.empty() ? nullptr : &folders_.back(); }
     void End(FolderEnd end, const std::string& how);
     bool MarkForRestart(const Folder& folder);
     bool MovedForRestart(const vcl::HeldFolder& held, const std::wstring& name);

@@ -59,7 +59,7 @@ std::wstring HelperFolderBase() {
 // A fresh folder of its own holds the helper's copy, so that nothing placed beside it beforehand
 // (a DLL, say) is loaded with it.
 std::wstring MakeHelperFolder() {
-    return MakeAdminOnlyFolder(HelperFolderBase(), kHelperFolderPrefix);
+    return MakeAdminOnlyFolder(HelperFolderBase(), kHelperFolderPrefix, FolderNaming::ByProcess);
 }
 
 // The uninstaller's own file, from the folder held open, into the helper's new folder: read
@@ -172,18 +172,12 @@ std::optional<HANDLE> HandleValue(const std::wstring& digits) {
     return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(DecimalValue(digits)));
 }
 
-// A name directly in the folder: no way up or elsewhere.
-bool IsPlainName(const std::wstring& name) {
-    return !name.empty() && name != L"." && name != L".." &&
-           name.find_first_of(L"\\/:") == std::wstring::npos;
-}
-
 std::optional<HelperRequest> ParseRequest(const std::vector<std::wstring>& args) {
     if (args.size() != 5) return std::nullopt;
     auto process = HandleValue(args[1]);
     auto folder = HandleValue(args[2]);
     bool removeFolder = args[3] == kFileAndFolder;
-    if (!process || !folder || (!removeFolder && args[3] != kFileOnly) || !IsPlainName(args[4]))
+    if (!process || !folder || (!removeFolder && args[3] != kFileOnly) || !vcl::IsPlainName(args[4]))
         return std::nullopt;
     return HelperRequest{*process, *folder, removeFolder, args[4]};
 }

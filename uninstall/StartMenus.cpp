@@ -4,10 +4,12 @@
 #include "ProgramsInUse.h"
 
 #include "vcl/platform/Paths.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -18,16 +20,70 @@ constexpr const wchar_t* kDefaultPrograms =
 struct StartMenu {
     std::string name;
     std::wstring programs;
+    // The folder of the profile whose start menu it is; empty for the all-users start menu.
+    std::wstring profile;
 };
 
 // The all-users start menu first, then each profile's.
 std::vector<StartMenu> StartMenusOfTheMachine() {
     std::vector<StartMenu> menus{
-        {"Gruppe (alle Benutzer)", AllUsersShellFolder(L"Common Programs")}};
+        {"Gruppe (alle Benutzer)", AllUsersShellFolder(L"Common Programs"), {}}};
     for (const Profile& profile : ListedProfiles())
         menus.push_back({"Gruppe (Profil " + vcl::Narrow(profile.sid) + ")",
-                         ProfileShellFolder(profile, L"Programs", kDefaultPrograms)});
+                         ProfileShellFolder(profile, L"Programs", kDefaultPrograms),
+                         profile.folder});
     return menus;
+}
+
+// The Programs folder held, or why it is not entered.
+struct ProgramsOpening {
+    vcl::HeldFolder folder;
+    const char* refusal = nullptr;
+};
+
+// The path below the folder ("A\B" of "C:\P\A\B" below "C:\P"), compared as text; none when
+// the path does not lie inside the folder.
+std::optional<std::wstring> PathBelow(const std::wstring& folder, const std::wstring& path) {
+    std::wstring base = vcl::ExcludeTrailingBackslash(vcl::FullPathName(folder));
+    std::wstring full = vcl::ExcludeTrailingBackslash(vcl::FullPathName(path));
+    if (base.empty() || full.size() <= base.size() + 1 || full[base.size()] != L'\\' ||
+        !vcl::SameText(std::wstring_view(full).substr(0, base.size()), base))
+        return std::nullopt;
+    return full.substr(base.size() + 1);
+}
+
+// A missing folder is no failure: a profile without a start menu, a roaming one not there.
+vcl::HeldFolder Missing(const vcl::HeldFolder& folder) {
+    bool missing = folder.Error() == ERROR_FILE_NOT_FOUND || folder.Error() == ERROR_DIRECTORY;
+    return vcl::HeldFolder::NotOpened(missing ? ERROR_PATH_NOT_FOUND : folder.Error());
+}
+
+// A profile's folder and the values of its hive are its user's to shape: a link laid on the way,
+// or a value that names another place, would lead the removal into someone else's folder, and a
+// network path would make this account connect where the user chooses. The Programs folder is
+// entered only inside the profile's folder, each step from there opened as a real folder, and the
+// profile's folder only where its path leads without a link. Nothing is opened before the text
+// says it lies there.
+ProgramsOpening OpenProfilePrograms(const StartMenu& menu) {
+    if (menu.programs.empty()) return {vcl::HeldFolder::NotOpened(ERROR_PATH_NOT_FOUND)};
+    if (!IsLocalFolderPath(menu.programs) || !IsLocalFolderPath(menu.profile))
+        return {{}, "kein lokaler Pfad"};
+    std::optional<std::wstring> below = PathBelow(menu.profile, menu.programs);
+    if (!below) return {{}, "nicht im Ordner des Profils"};
+    auto profile = vcl::HeldFolder::Open(menu.profile);
+    if (!profile) return {Missing(profile)};
+    if (!ReachedWithoutLinks(profile, menu.profile))
+        return {{}, "Ordner des Profils über eine Verknüpfung oder Abzweigung erreicht"};
+    auto programs = profile.Descendant(*below);
+    if (programs.Error() == ERROR_CANT_ACCESS_FILE)
+        return {{}, "Verknüpfung oder Abzweigung auf dem Weg vom Ordner des Profils"};
+    if (!programs) return {Missing(programs)};
+    return {std::move(programs)};
+}
+
+ProgramsOpening OpenStartMenu(const StartMenu& menu) {
+    if (!menu.profile.empty()) return OpenProfilePrograms(menu);
+    return {OpenProgramsFolder(menu.programs)};
 }
 
 // Whether the folder holds an entry of that name, of whatever kind.
@@ -60,32 +116,49 @@ bool FirstMeeting(const vcl::HeldFolder& programs, std::vector<vcl::FileIdentity
     return true;
 }
 
-bool RemoveGroupIn(const StartMenu& menu, const ProtectedFolders& guard,
-                   std::vector<vcl::FileIdentity>& seen, RunReport& report) {
-    vcl::HeldFolder programs = OpenProgramsFolder(menu.programs);
+// How one start menu's pass ended: whether its group went, and otherwise why it stays (the
+// system's error code; 0 when there was none to remove).
+struct PassEnd {
+    bool removed = false;
+    unsigned long failure = 0;
+};
+
+PassEnd RemoveGroupIn(const StartMenu& menu, const ProtectedFolders& guard,
+                      std::vector<vcl::FileIdentity>& seen, RunReport& report) {
+    ProgramsOpening opening = OpenStartMenu(menu);
+    vcl::HeldFolder& programs = opening.folder;
     if (programs && !FirstMeeting(programs, seen)) {
         report.Event(vcl::Widen(menu.name + ": schon betrachtet: ") + menu.programs);
-        return false;
+        return {};
     }
     report.BeginFolder(menu.name, menu.programs, false);
+    if (opening.refusal) {
+        report.FolderRefused(opening.refusal);
+        return {false, ERROR_ACCESS_DENIED};
+    }
     if (!programs) {
-        // A roaming profile that is not there, or a folder this account may not look into.
+        // A folder this account may not look into.
         if (programs.Error() == ERROR_PATH_NOT_FOUND || programs.Error() == ERROR_BAD_PATHNAME)
             report.FolderKept(ERROR_PATH_NOT_FOUND);
         else
             report.FolderUnreachable(programs.Error());
-        return false;
+        return {};
     }
     GroupSearch search = FindGroup(programs, guard, report);
+    if (search.outcome == GroupSearch::Link)
+        return RemoveLinkInPlaceOfGroup(programs, report) ? PassEnd{true, 0}
+                                                          : PassEnd{false, search.error};
     if (search.outcome == GroupSearch::NoGroup) report.FolderKept(search.error);
-    if (search.outcome != GroupSearch::Found) return false;
+    if (search.outcome == GroupSearch::Refused) return {false, search.error};
+    if (search.outcome != GroupSearch::Found) return {};
     DeleteEntries(search.group, report);
     if (DWORD error = search.group.Remove()) {
         report.FolderKept(error);
-        return false;
+        // Files in use that go at the next restart are no group that stays.
+        return {false, report.FolderStays() ? error : 0};
     }
     report.FolderRemoved();
-    return true;
+    return {true, 0};
 }
 
 } // namespace
@@ -110,6 +183,10 @@ GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& g
     // Only a real folder directly in the Programs folder is the group: a link or junction of
     // that name may lead anywhere.
     auto group = programs.Child(kGroupFolder);
+    if (group.Error() == ERROR_CANT_ACCESS_FILE) {
+        search.outcome = GroupSearch::Link;
+        return search;
+    }
     if (!group) {
         search.error = group.Error();
         bool other = HoldsEntry(programs, kGroupFolder);
@@ -128,14 +205,27 @@ GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& g
     return search;
 }
 
-int RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms, const ProtectedFolders& guard,
-                                    RunReport& report) {
+bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report) {
+    if (DWORD error = programs.DeleteLink(kGroupFolder)) {
+        report.FolderRefused(
+            vcl::Format("Verknüpfung oder Abzweigung, nicht zu entfernen (Fehler %lu)", error));
+        return false;
+    }
+    report.LinkRemoved();
+    return true;
+}
+
+OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
+                                                const ProtectedFolders& guard, RunReport& report) {
     std::vector<vcl::FileIdentity> seen;
     if (vcl::HeldFolder own = OpenProgramsFolder(ownPrograms)) seen.push_back(own.Identity());
-    int removed = 0;
-    for (const StartMenu& menu : StartMenusOfTheMachine())
-        if (RemoveGroupIn(menu, guard, seen, report)) ++removed;
-    return removed;
+    OtherStartMenus result;
+    for (const StartMenu& menu : StartMenusOfTheMachine()) {
+        PassEnd end = RemoveGroupIn(menu, guard, seen, report);
+        if (end.removed) ++result.removed;
+        if (!result.failure) result.failure = end.failure;
+    }
+    return result;
 }
 
 std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownPrograms,
@@ -144,9 +234,9 @@ std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownProg
     RunReport quiet;
     std::vector<std::wstring> files;
     std::vector<StartMenu> menus = StartMenusOfTheMachine();
-    menus.push_back({"Gruppe", ownPrograms});
+    menus.push_back({"Gruppe", ownPrograms, {}});
     for (const StartMenu& menu : menus) {
-        vcl::HeldFolder programs = OpenProgramsFolder(menu.programs);
+        vcl::HeldFolder programs = OpenStartMenu(menu).folder;
         if (!programs) continue;
         GroupSearch search = FindGroup(programs, guard, quiet);
         if (search.outcome != GroupSearch::Found) continue;

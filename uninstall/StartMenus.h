@@ -15,7 +15,8 @@
 vcl::HeldFolder OpenProgramsFolder(const std::wstring& path);
 
 struct GroupSearch {
-    enum Outcome { Found, NoGroup, Refused };
+    // Link: a symbolic link or a junction has the group's name.
+    enum Outcome { Found, NoGroup, Refused, Link };
     Outcome outcome = NoGroup;
     // Open when found.
     vcl::HeldFolder group;
@@ -24,18 +25,29 @@ struct GroupSearch {
 };
 
 // The group directly in the Programs folder, opened as a real folder there (a link or junction
-// of that name is refused, never followed) and judged by the guard. The report hears the
-// guard's decision and every refusal.
+// of that name is never followed) and judged by the guard. The report hears the guard's
+// decision and every refusal.
 GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& guard,
                       RunReport& report);
+
+// A link or junction in the group's place may lead anywhere, and would stand in the way of every
+// later removal: the link itself is deleted, never what it leads to; where the system does not
+// open it as itself, it stays and the pass is refused. Whether it was deleted.
+bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report);
+
+struct OtherStartMenus {
+    int removed = 0;
+    // Why the first group that stays (or whose start menu was refused) stays, as the system's
+    // error code; 0 when none does.
+    unsigned long failure = 0;
+};
 
 // Removes the group from the all-users start menu and from the start menu of every profile that
 // the system lists, each held, judged, emptied through its handle and removed as the running
 // account's group is, without a step of the bar; the running account's own Programs folder is
-// left to its own pass. Each start menu is a pass of the report that no run needs. How many
-// groups were removed.
-int RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms, const ProtectedFolders& guard,
-                                    RunReport& report);
+// left to its own pass. Each start menu is a pass of the report that no run needs.
+OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
+                                                const ProtectedFolders& guard, RunReport& report);
 
 // The files of the group in every start menu, the running account's (ownPrograms) included, as
 // full paths: the Restart Manager is asked which programs keep them.

@@ -7,12 +7,14 @@
 #include "vcl/platform/CommandLine.h"
 #include "vcl/platform/Elevation.h"
 #include "vcl/platform/Paths.h"
+#include "vcl/platform/Random.h"
 #include "vcl/platform/SysUtils.h"
 #include "vcl/platform/VersionInfo.h"
 
 namespace {
 
 constexpr const wchar_t* kDefaultLogName = L"Torvel98-Deinstallation.log";
+constexpr const wchar_t* kDefaultLogStem = L"Torvel98-Deinstallation-";
 // How long the programs asked to close have in all: a deployment tool waits for the run.
 constexpr DWORD kWaitForProgramsToClose = 15000;
 
@@ -92,7 +94,14 @@ vcl::TLogFile OpenRunLog(const RunOptions& options) {
     folderPath += L"\\";
     vcl::HeldFolder folder = vcl::HeldFolder::Open(folderPath);
     if (!folder || !ReachedWithoutLinks(folder, folderPath)) return {};
-    return vcl::TLogFile(folder, vcl::ExtractFileName(full));
+    vcl::TLogFile log(folder, vcl::ExtractFileName(full));
+    if (!options.logPath.empty() || !vcl::RunsElevated() || log.OnlyAdministratorsMayChange())
+        return log;
+    // The system account's temporary folder lets users make files: one that a user made first,
+    // or may change, is left alone, and the log goes to a new file of a name nobody can guess.
+    std::wstring digits = vcl::RandomHexDigits(8);
+    if (digits.empty()) return {};
+    return vcl::TLogFile(folder, kDefaultLogStem + digits + L".log", vcl::Creation::OnlyNew);
 }
 
 void LogStart(vcl::TLogFile& log, const wchar_t* commandLine) {

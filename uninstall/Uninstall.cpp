@@ -82,9 +82,10 @@ void DeleteListedEntries(const vcl::HeldFolder& folder, RunReport& report) {
     report.EntryLimitReached();
 }
 
-// Windows does not remove a folder that is a current directory, and the listing left one. The
-// system drive's root is there on every machine, drive C: not always.
-void LeaveListedFolder() {
+// Windows does not remove a folder that is a current directory: the listing leaves one, and the
+// program may have been started in the program folder (a shortcut's "Start in"). The system
+// drive's root is there on every machine, drive C: not always.
+void LeaveCurrentFolder() {
     std::wstring windows = vcl::WindowsFolder();
     SetCurrentDirectoryW(windows.substr(0, 3).c_str());
 }
@@ -116,22 +117,34 @@ bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report) {
     return handedOver && onlyOwnFileLeft;
 }
 
-// The running account's group, held open; not open when its start menu holds none (Error()
-// tells why). A group that is refused raises as its removal would.
-vcl::HeldFolder OpenOwnGroup(const std::wstring& programs, const ProtectedFolders& guard,
-                             RunReport& report) {
-    if (programs.empty()) return vcl::HeldFolder::NotOpened(ERROR_FILE_NOT_FOUND);
+// The running account's group, held open when found. A group that is refused raises as its
+// removal would; a link or junction in its place is deleted itself, or raises when it cannot be.
+GroupSearch OpenOwnGroup(const std::wstring& programs, const ProtectedFolders& guard,
+                         RunReport& report) {
+    GroupSearch search;
+    search.error = ERROR_FILE_NOT_FOUND;
+    if (programs.empty()) return search;
     // "\Torvel 98" on the current drive is not the group.
     if (!IsFullFolderPath(programs)) {
         report.FolderRefused(Describe(Verdict::Missing));
         throw vcl::EInOutError(ERROR_FILE_NOT_FOUND);
     }
     auto parent = OpenProgramsFolder(programs);
-    if (!parent) return vcl::HeldFolder::NotOpened(ERROR_PATH_NOT_FOUND);
-    GroupSearch search = FindGroup(parent, guard, report);
+    if (!parent) {
+        search.error = ERROR_PATH_NOT_FOUND;
+        return search;
+    }
+    search = FindGroup(parent, guard, report);
+    if (search.outcome == GroupSearch::Link && !RemoveLinkInPlaceOfGroup(parent, report))
+        throw vcl::EInOutError(search.error);
     if (search.outcome == GroupSearch::Refused) throw vcl::EInOutError(search.error);
-    if (search.outcome == GroupSearch::NoGroup) return vcl::HeldFolder::NotOpened(search.error);
-    return std::move(search.group);
+    return search;
+}
+
+// The window does not tell of success while the group stays in another start menu: it breaks
+// off with the reason, as for the running account's own group.
+void BreakOffWhereTheGroupStays(const OtherStartMenus& others) {
+    if (others.failure) throw vcl::EInOutError(others.failure);
 }
 
 // How long the window run waits for the programs it asked to close before it asks the user again.
@@ -203,7 +216,7 @@ void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard) {
         DeleteListedEntriesQuietly(folder, report);
     else
         report.FolderKept(path.empty() ? ERROR_FILE_NOT_FOUND : folder.Error());
-    LeaveListedFolder();
+    LeaveCurrentFolder();
     if (!RemoveProgramFolder(folder, report))
         report.Message("Verzeichnis konnte nicht gelöscht werden! 095");
 }
@@ -215,32 +228,36 @@ void DeleteProgramGroup(RunReport& report, const ProtectedFolders& guard) {
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Programs", error, "Registry Fehler! 093", report);
     }
-    int removedElsewhere = RemoveGroupsFromOtherStartMenus(ownPrograms, guard, report);
+    OtherStartMenus others = RemoveGroupsFromOtherStartMenus(ownPrograms, guard, report);
     report.BeginFolder("Gruppe", ownPrograms);
-    vcl::HeldFolder group;
+    GroupSearch own;
     try {
-        group = OpenOwnGroup(ownPrograms, guard, report);
+        own = OpenOwnGroup(ownPrograms, guard, report);
     } catch (const vcl::EInOutError&) {
-        LeaveListedFolder();
+        LeaveCurrentFolder();
         throw;
     }
-    if (!group) {
-        LeaveListedFolder();
-        report.FolderKept(group.Error());
-        // Another administrator, or the system account, has no group of his own: the one that
-        // the user who installed the product had is gone, and that was the removal.
-        if (removedElsewhere == 0) throw vcl::EInOutError(group.Error());
-        report.Event("Gruppe: im eigenen Startmenü keine, in anderen entfernt");
+    if (own.outcome != GroupSearch::Found) {
+        LeaveCurrentFolder();
+        if (own.outcome == GroupSearch::NoGroup) {
+            report.FolderKept(own.error);
+            // Another administrator, or the system account, has no group of his own: the one
+            // that the user who installed the product had is gone, and that was the removal.
+            if (others.removed == 0) throw vcl::EInOutError(own.error);
+            report.Event("Gruppe: im eigenen Startmenü keine, in anderen entfernt");
+        }
+        BreakOffWhereTheGroupStays(others);
         UninstallF->PB1->StepIt();
         return;
     }
-    DeleteListedEntriesQuietly(group, report);
-    LeaveListedFolder();
-    if (DWORD error = group.Remove()) {
+    DeleteListedEntriesQuietly(own.group, report);
+    LeaveCurrentFolder();
+    if (DWORD error = own.group.Remove()) {
         report.FolderKept(error);
         throw vcl::EInOutError(error);
     }
     report.FolderRemoved();
+    BreakOffWhereTheGroupStays(others);
     UninstallF->PB1->StepIt();
 }
 
@@ -278,6 +295,7 @@ ProgramsInUse FindProgramsOfTheProduct(const ProtectedFolders& guard, RunReport&
 }
 
 void RemoveProduct(RunReport& report, const ProtectedFolders& guard) {
+    LeaveCurrentFolder();
     DeleteProgramFolder(report, guard);
     DeleteProgramGroup(report, guard);
     FinishProgress();

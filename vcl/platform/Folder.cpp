@@ -62,7 +62,7 @@ DWORD AttributesOf(HANDLE file) {
 }
 
 UniqueFile OpenByPath(const std::wstring& path, DWORD access, DWORD& error) {
-    UniqueFile file(CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+    UniqueFile file(CreateFileW(ExtendedLengthPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     error = file ? 0 : GetLastError();
     return file;
@@ -73,6 +73,12 @@ std::wstring FinalPathOfHandle(HANDLE file) {
     std::wstring path = GrownText([&](wchar_t* buffer, DWORD size) {
         return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_NORMALIZED);
     });
+    // Wine gives no final path longer than MAX_PATH, whatever the buffer; its names of open
+    // files are that path already ("\??\C:\A").
+    if (path.empty()) {
+        std::wstring name = ObjectName(file);
+        if (name.rfind(L"\\??\\", 0) == 0) path = L"\\\\?\\" + name.substr(4);
+    }
     return WithoutLongPrefix(path);
 }
 
@@ -110,6 +116,7 @@ HeldFolder::HeldFolder(UniqueFile handle, DWORD error) : handle_(std::move(handl
 }
 
 HeldFolder HeldFolder::Child(std::wstring_view name) const {
+    if (!IsPlainName(name)) return NotOpened(ERROR_INVALID_NAME);
     DWORD error = ERROR_INVALID_HANDLE;
     UniqueFile child;
     if (handle_) child = OpenInside(handle_.get(), name, kListAccess, FILE_DIRECTORY_FILE, error);
@@ -118,8 +125,21 @@ HeldFolder HeldFolder::Child(std::wstring_view name) const {
     // system names the folder it leads to.
     bool real = !(AttributesOf(child.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
                 NamesEntry(child.get(), name);
-    if (!real) return HeldFolder(UniqueFile(), ERROR_FILE_NOT_FOUND);
+    if (!real) return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
     return HeldFolder(std::move(child), 0);
+}
+
+HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
+    HeldFolder folder(UniqueFile(handle_ ? ReOpenFile(handle_.get(), kListAccess, kShareAll,
+                                                      FILE_FLAG_BACKUP_SEMANTICS)
+                                         : INVALID_HANDLE_VALUE),
+                      handle_ ? GetLastError() : error_);
+    while (folder && !relativePath.empty()) {
+        size_t end = relativePath.find(L'\\');
+        folder = folder.Child(relativePath.substr(0, end));
+        relativePath = end == std::wstring_view::npos ? L"" : relativePath.substr(end + 1);
+    }
+    return folder;
 }
 
 bool HeldFolder::NamesEntry(HANDLE entry, std::wstring_view name) const {
@@ -206,16 +226,17 @@ bool HeldFolder::DeleteFile(std::wstring_view name) const {
                                       sizeof disposition);
 }
 
-UniqueFile HeldFolder::OpenForAppending(std::wstring_view name, DWORD& error) const {
+UniqueFile HeldFolder::OpenForAppending(std::wstring_view name, DWORD& error,
+                                        Creation creation) const {
     error = ERROR_INVALID_HANDLE;
     if (!handle_) return UniqueFile();
-    // One name of this folder, not a way into another one or a stream.
-    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring_view::npos) {
+    if (!IsPlainName(name)) {
         error = ERROR_INVALID_NAME;
         return UniqueFile();
     }
     UniqueFile file = OpenInside(handle_.get(), name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                                 FILE_NON_DIRECTORY_FILE, error, FILE_OPEN_IF,
+                                 FILE_NON_DIRECTORY_FILE, error,
+                                 creation == Creation::OnlyNew ? FILE_CREATE : FILE_OPEN_IF,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (!file) return file;
     if (GetFileType(file.get()) != FILE_TYPE_DISK || !NamesEntry(file.get(), name)) {
@@ -223,6 +244,25 @@ UniqueFile HeldFolder::OpenForAppending(std::wstring_view name, DWORD& error) co
         file.reset();
     }
     return file;
+}
+
+DWORD HeldFolder::DeleteLink(std::wstring_view name) const {
+    DWORD error = ERROR_INVALID_HANDLE;
+    UniqueFile link;
+    if (handle_) link = OpenInside(handle_.get(), name, DELETE | FILE_READ_ATTRIBUTES, 0, error);
+    if (!link) return error;
+    // Windows opens the link itself when asked to; Wine follows it all the same, and then neither
+    // the attributes nor the system's name are the link's.
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !IsReparseTagNameSurrogate(tag.ReparseTag) || !NamesEntry(link.get(), name))
+        return ERROR_CANT_ACCESS_FILE;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!SetFileInformationByHandle(link.get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition))
+        return GetLastError();
+    return 0;
 }
 
 DWORD HeldFolder::Remove() {
@@ -240,6 +280,11 @@ DWORD HeldFolder::Remove() {
     handle_.reset();
     error_ = ERROR_FILE_NOT_FOUND;
     return 0;
+}
+
+bool IsPlainName(std::wstring_view name) {
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find_first_of(L"\\/:") == std::wstring_view::npos;
 }
 
 FileIdentity IdentityOfHandle(HANDLE file) {

@@ -25,6 +25,9 @@ struct FolderEntry {
     bool IsSelfOrParent() const { return name == L"." || name == L".."; }
 };
 
+// Whether a file opened for appending may be one that exists.
+enum class Creation { OpenOrMake, OnlyNew };
+
 class HeldFolder {
 public:
     HeldFolder() = default;
@@ -42,8 +45,14 @@ public:
     HANDLE Handle() const { return handle_.get(); }
 
     // The folder called name directly in this one, opened as it is found there: when that entry
-    // is a link or a junction, or anything but a folder, the result is not open.
+    // is a link or a junction (Error() then gives ERROR_CANT_ACCESS_FILE), or anything but a
+    // folder, the result is not open.
     HeldFolder Child(std::wstring_view name) const;
+
+    // The folder that a relative path ("A\B\C") names below this one, each step opened as Child
+    // opens it; not open when a step is not there or is a link, a junction or no folder, and then
+    // Error() gives that step's error. An empty path gives this folder once more.
+    HeldFolder Descendant(std::wstring_view relativePath) const;
 
     FileIdentity Identity() const;
     // The identity of the entry called name, opened through this folder's handle; empty when it
@@ -73,9 +82,14 @@ public:
     // The file called name directly in this folder, opened through the folder's handle for
     // appending and made when missing. Never a link (the system must name it as that entry of
     // this folder), a folder, a pipe or a device, and it may not act as its opener: a server
-    // behind the name could otherwise take the rights of this program. Not open on refusal;
-    // error then tells why.
-    UniqueFile OpenForAppending(std::wstring_view name, DWORD& error) const;
+    // behind the name could otherwise take the rights of this program. With OnlyNew it must be
+    // made now. Not open on refusal; error then tells why.
+    UniqueFile OpenForAppending(std::wstring_view name, DWORD& error,
+                                Creation creation = Creation::OpenOrMake) const;
+    // Deletes the entry called name when it is a symbolic link or a junction, the link itself and
+    // never what it leads to; 0 or the system's error (ERROR_CANT_ACCESS_FILE for an entry that is
+    // no link, or that the system does not open as the link itself).
+    DWORD DeleteLink(std::wstring_view name) const;
     // Removes the folder, which must be empty, and closes it; 0 or the system's error (145 while
     // it is not empty, 32 while it is another process's current directory).
     DWORD Remove();
@@ -92,6 +106,9 @@ private:
     std::wstring objectName_;
 };
 
+// Whether the name is one entry's of a folder: not empty, not "." or "..", and no way into
+// another folder or a stream.
+bool IsPlainName(std::wstring_view name);
 // The identity of an open file or folder; empty when the system gives none.
 FileIdentity IdentityOfHandle(HANDLE file);
 // The identity of an existing file or folder, links followed; false when it cannot be opened.

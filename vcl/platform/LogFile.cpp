@@ -1,5 +1,6 @@
 #include "LogFile.h"
 
+#include "AccessList.h"
 #include "Paths.h"
 #include "SysUtils.h"
 
@@ -40,16 +41,20 @@ std::string LocalTime() {
 
 } // namespace
 
-TLogFile::TLogFile(const HeldFolder& folder, std::wstring_view name) {
+TLogFile::TLogFile(const HeldFolder& folder, std::wstring_view name, Creation creation) {
     // Append access cannot truncate or overwrite; others may read and log as well.
     DWORD error = 0;
-    file_ = folder.OpenForAppending(name, error);
+    file_ = folder.OpenForAppending(name, error, creation);
     if (!file_) {
         openError_ = error;
     } else if (unsigned long refused = CheckPlainFile(file_.get())) {
         openError_ = refused;
         file_.reset();
     }
+}
+
+bool TLogFile::OnlyAdministratorsMayChange() const {
+    return file_ && OnlyAdministratorsMayChangeFile(file_.get(), Change::Any);
 }
 
 void TLogFile::Write(std::string_view text) {

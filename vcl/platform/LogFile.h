@@ -18,9 +18,12 @@ public:
     // holds is never truncated or replaced. A name that is anything but one plain file of its
     // own (a folder, a device, a link, a file with a second name elsewhere) is refused, and the
     // log writes nothing.
-    TLogFile(const HeldFolder& folder, std::wstring_view name);
+    TLogFile(const HeldFolder& folder, std::wstring_view name,
+             Creation creation = Creation::OpenOrMake);
 
     bool IsOpen() const { return bool(file_); }
+    // Whether no one but the administrators can change the open file (see AccessList).
+    bool OnlyAdministratorsMayChange() const;
     // Why the file could not be opened: the system's error code, 0 when it is open or unnamed.
     unsigned long OpenError() const { return openError_; }
     // Appends one line: the time, then the text (in the program's code page). Line breaks in it

@@ -63,11 +63,24 @@ std::wstring WithoutLongPrefix(const std::wstring& path) {
     return path;
 }
 
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+    // The plain form's limit, less room for a file name of 8.3 characters that some calls add.
+    constexpr size_t kPlainLimit = MAX_PATH - 12;
+    if (path.size() < kPlainLimit || path.rfind(L"\\\\?\\", 0) == 0 ||
+        path.rfind(L"\\\\.\\", 0) == 0)
+        return path;
+    std::wstring full = FullPathName(path);
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return full.empty() ? path : L"\\\\?\\" + full;
+}
+
 std::wstring LongFullPath(const std::wstring& path) {
     std::wstring full = FullPathName(path);
     if (full.empty()) return full;
-    std::wstring expanded = GrownText(
-        [&](wchar_t* buffer, DWORD size) { return GetLongPathNameW(full.c_str(), buffer, size); });
+    std::wstring extended = ExtendedLengthPath(full);
+    std::wstring expanded = GrownText([&](wchar_t* buffer, DWORD size) {
+        return GetLongPathNameW(extended.c_str(), buffer, size);
+    });
     // A path whose last parts do not exist keeps the form it was given.
     return WithoutLongPrefix(expanded.empty() ? full : expanded);
 }

@@ -36,8 +36,9 @@ std::wstring ExtractFileName(const std::wstring& path);
 template <class Get> std::wstring GrownText(Get get) {
     std::wstring text(MAX_PATH, L'\0');
     DWORD length = get(text.data(), DWORD(text.size()));
+    // Some functions count the terminating NUL in the size they ask for, some do not: one more.
     if (length >= text.size()) {
-        text.resize(length);
+        text.resize(size_t(length) + 1);
         length = get(text.data(), DWORD(text.size()));
     }
     text.resize(length < text.size() ? length : 0);
@@ -51,6 +52,10 @@ std::wstring FullPathName(const std::wstring& path);
 // form ("\\?\C:\PROGRA~1" gives "C:\Program Files", "\\?\UNC\s\x" gives "\\s\x"); links are
 // not followed. Empty when it has no full path.
 std::wstring LongFullPath(const std::wstring& path);
+// The full path in the "\\?\" form that the system opens at any length, when it is too long
+// for the plain form ("C:\A..." gives "\\?\C:\A...", "\\s\x..." gives "\\?\UNC\s\x...");
+// otherwise the path as given.
+std::wstring ExtendedLengthPath(const std::wstring& path);
 // The path without its "\\?\" or "\\?\UNC\" form.
 std::wstring WithoutLongPrefix(const std::wstring& path);
 // The program file of a process opened with PROCESS_QUERY_LIMITED_INFORMATION; empty when the

@@ -145,11 +145,12 @@ PassEnd RemoveGroupIn(const StartMenu& menu, const ProtectedFolders& guard,
         return {};
     }
     GroupSearch search = FindGroup(programs, guard, report);
+    // What this program refuses to touch, it is denied.
     if (search.outcome == GroupSearch::Link)
         return RemoveLinkInPlaceOfGroup(programs, report) ? PassEnd{true, 0}
-                                                          : PassEnd{false, search.error};
+                                                          : PassEnd{false, ERROR_ACCESS_DENIED};
     if (search.outcome == GroupSearch::NoGroup) report.FolderKept(search.error);
-    if (search.outcome == GroupSearch::Refused) return {false, search.error};
+    if (search.outcome == GroupSearch::Refused) return {false, ERROR_ACCESS_DENIED};
     if (search.outcome != GroupSearch::Found) return {};
     DeleteEntries(search.group, report);
     if (DWORD error = search.group.Remove()) {

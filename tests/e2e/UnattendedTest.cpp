@@ -125,7 +125,9 @@ struct Scenario {
 TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
     const DWORD number = 42;
     vcl::UniqueFile held;
-    std::string ownCopy;
+    // The held file stays unmarked.
+    bool heldStays = false;
+    std::string ownCopy, startIn;
     const std::vector<Scenario> scenarios{
         {"a full removal",
          [](Unattended&) {},
@@ -252,6 +254,49 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
          false,
          {"Programmordner: nicht gelöscht: Liesmich.txt (Fehler 32)",
           "Programmordner: beim nächsten Neustart: ", "zum Entfernen beim nächsten Neustart"}},
+        // Marked by its path, the file would be deleted wherever a junction that a user put in
+        // the way before the restart leads: it stays, and the log says what to do.
+        {"a file held open in a folder that users may change",
+         [&](Unattended& t) {
+             held.reset(CreateFileA((t.program + "\\Liesmich.txt").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+             fixture::LetEveryoneChange(t.program);
+             heldStays = true;
+         },
+         kFailure,
+         true,
+         false,
+         {"Programmordner: bleibt, da Benutzer den Weg zur Datei ändern können: ",
+          "(das Programm schließen, das sie verwendet, und die Deinstallation erneut ausführen)",
+          "Programmordner nicht entfernt"}},
+        // A shortcut's "Start in" or a double click in Explorer starts it in the program folder.
+        {"started inside the program folder, the uninstaller elsewhere",
+         [&](Unattended& t) { startIn = t.program; },
+         kSuccess,
+         false,
+         false,
+         {"Programmordner entfernt"}},
+        {"a Pfad longer than 260 characters",
+         [](Unattended& t) {
+             std::string longer = t.root + "\\" + std::string(120, 'L') + "\\" +
+                                  std::string(120, 'M') + "\\Torvel 98";
+             ASSERT_GT(longer.size(), 260u);
+             // Made in the form that has no length limit, one folder at a time.
+             std::wstring extended = L"\\\\?\\" + vcl::Widen(longer);
+             for (size_t end = extended.find(L'\\', 7); end != std::wstring::npos;
+                  end = extended.find(L'\\', end + 1))
+                 CreateDirectoryW(extended.substr(0, end).c_str(), nullptr);
+             ASSERT_TRUE(CreateDirectoryW(extended.c_str(), nullptr));
+             vcl::UniqueFile file(CreateFileW((extended + L"\\Torvel98.exe").c_str(),
+                                              GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+             ASSERT_TRUE(file);
+             fixture::Registry::SetProgramPath(longer);
+             t.programFolderGone = L"\\\\?\\" + vcl::Widen(longer);
+         },
+         kSuccess,
+         true,
+         false,
+         {"Programmordner entfernt"}},
         {"the usual layout, the program inside its folder",
          [&](Unattended& t) {
              ownCopy = t.program + "\\UninstallP.exe";
@@ -278,10 +323,13 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
         Install();
         fixture::MakeFile(log, kEarlierLine + "\r\n");
         held.reset();
+        heldStays = false;
         ownCopy.clear();
+        startIn.clear();
         s.prepare(*this);
 
-        auto code = ownCopy.empty() ? RunSilently("/S", ProgramPath())
+        auto pendingBefore = fixture::PendingDeletions();
+        auto code = ownCopy.empty() ? RunSilently("/S", ProgramPath(), startIn)
                                     : RunSilently("/S", ownCopy, program);
         EXPECT_EQ(code, s.exitCode);
         if (!ownCopy.empty()) {
@@ -301,14 +349,15 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
             programFolderGone.clear();
         }
         if (held) {
+            // An earlier scenario marked the same paths.
+            auto marks = [](const std::vector<std::string>& pending, const std::string& path) {
+                return std::count_if(pending.begin(), pending.end(),
+                                     [&](const std::string& p) { return Lower(p) == Lower(path); });
+            };
             auto pending = fixture::PendingDeletions();
-            for (const std::string& path : {program + "\\Liesmich.txt", program}) {
-                EXPECT_NE(
-                    std::find_if(pending.begin(), pending.end(),
-                                 [&](const std::string& p) { return Lower(p) == Lower(path); }),
-                    pending.end())
+            for (const std::string& path : {program + "\\Liesmich.txt", program})
+                EXPECT_EQ(marks(pending, path) > marks(pendingBefore, path), !heldStays)
                     << path << " marked for the next restart";
-            }
             EXPECT_FALSE(fixture::Exists(program + "\\Torvel98.exe"));
         }
 
@@ -439,6 +488,61 @@ TEST_F(Unattended, ALogThatCannotBeWrittenChangesNothingOfTheRemoval) {
         EXPECT_EQ(fixture::Entries(root + "\\Ordner.log"), std::vector<std::string>{});
         EXPECT_EQ(fixture::Entries(root + "\\Ziel"), std::vector<std::string>{})
             << "nothing written where the link leads";
+    }
+}
+
+// A variable of this process, and so of the programs it starts, until the end of the scope.
+class VariableSet {
+public:
+    VariableSet(const char* name, const std::string& value) : name_(name) {
+        char old[MAX_PATH];
+        DWORD length = GetEnvironmentVariableA(name, old, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) old_ = std::string(old, length);
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    ~VariableSet() { SetEnvironmentVariableA(name_, old_ ? old_->c_str() : nullptr); }
+    VariableSet(const VariableSet&) = delete;
+    VariableSet& operator=(const VariableSet&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The system account's temporary folder lets users make files: a default log that a user made
+// first, or may change, is left as it is, and the log goes to a new file beside it.
+TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
+    const std::string kTheirs = "fremd\r\n";
+    for (bool usersMayChange : {false, true}) {
+        SCOPED_TRACE(usersMayChange ? "a file that users may change" : "the system's own file");
+        fixture::RemoveTree(root);
+        fixture::MakeFolder(root);
+        Install();
+        std::string temp = root + "\\Temp";
+        fixture::MakeFolder(temp);
+        std::string named = temp + "\\Torvel98-Deinstallation.log";
+        fixture::MakeFile(named, kTheirs);
+        if (usersMayChange) fixture::LetEveryoneChange(named);
+        VariableSet tmp("TMP", temp), tempVariable("TEMP", temp);
+        WatchedRun run("/S /LOG");
+        processIds.push_back(run.ProcessId());
+        EXPECT_EQ(run.Wait(), kSuccess);
+        EXPECT_FALSE(fixture::Exists(program));
+
+        auto entries = fixture::Entries(temp);
+        std::string written = named;
+        if (usersMayChange) {
+            EXPECT_EQ(ReadFile(named), kTheirs) << "left alone";
+            ASSERT_EQ(entries.size(), 2u);
+            written = temp + "\\" + (entries[0] == "Torvel98-Deinstallation.log" ? entries[1]
+                                                                                    : entries[0]);
+            EXPECT_EQ(written.rfind(temp + "\\Torvel98-Deinstallation-", 0), 0u) << written;
+            EXPECT_EQ(written.substr(written.size() - 4), ".log") << written;
+        } else {
+            EXPECT_EQ(entries, std::vector<std::string>{"Torvel98-Deinstallation.log"});
+            EXPECT_EQ(ReadFile(named).rfind(kTheirs, 0), 0u) << "appended to";
+        }
+        EXPECT_TRUE(EndsWithExitCode(Lines(ReadLog(written)), kSuccess)) << ReadLog(written);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "e2e/Driver.h"
 #include "support/Fixture.h"
 #include "vcl/platform/Handles.h"
+#include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,20 @@ namespace {
 constexpr DWORD kSuccess = 0, kFailure = 1603;
 constexpr const char* kAnnasSid = "S-1-5-21-1000-2000-3000-1001";
 constexpr const char* kProfileList = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+constexpr const char* kUserShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 const std::string kSuccessMessage = "Torvel 98 wurde erfolgreich deinstalliert!";
 
-std::string ReadFile(const std::string& path) {
+// The log, UTF-8 in its file, in the code page of this program's texts.
+std::string ReadLog(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();
-    return content.str();
+    std::string utf8 = content.str();
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(size_t(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), int(wide.size()))));
+    return vcl::Narrow(wide);
 }
 
 // Anna, who installed the product, as Windows lists a user who is not logged on.
@@ -44,6 +52,18 @@ std::string EnterAnnasProfile() {
 
 enum class Run { Silent, Window };
 
+// What Anna, an ordinary user, made of the way to her Programs folder; Bert keeps a folder
+// "Torvel 98" of his own with his document in it.
+enum class AnnasWay {
+    Default,
+    // Her Programs folder is a link to Bert's Documents.
+    LinkToBertsDocuments,
+    // Her own hive, loaded while she is logged on, names Bert's Documents as her Programs.
+    HiveNamesBertsDocuments,
+    // Her hive names a share of another machine, where a folder "Torvel 98" waits.
+    HiveNamesAShare,
+};
+
 struct Scenario {
     const char* name;
     bool ownGroup, annasGroup, allUsersGroup;
@@ -55,6 +75,9 @@ struct Scenario {
     std::string dialog;
     // Log lines that must be there (silent runs).
     std::vector<std::string> logLines;
+    AnnasWay annasWay = AnnasWay::Default;
+    // The all-users group holds a folder of its own, which the removal leaves.
+    bool allUsersGroupHasAFolder = false;
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) {
@@ -80,7 +103,11 @@ protected:
         if (GetParam().ownGroup) MakeFolderWithFiles(ownGroup, {"Torvel 98.lnk"});
         if (GetParam().allUsersGroup)
             MakeFolderWithFiles(allUsersGroup, {"Torvel 98.lnk", "Liesmich.lnk"});
-        SHCreateDirectoryExA(nullptr, annasPrograms.c_str(), nullptr);
+        if (GetParam().allUsersGroupHasAFolder) fixture::MakeFolder(allUsersGroup + "\\Extras");
+        bert = fixture::KnownFolder(FOLDERID_UserProfiles) + "\\Bert";
+        bertsDocument = bert + "\\Documents\\Torvel 98\\Angebot.t98";
+        MakeFolderWithFiles(bert + "\\Documents\\Torvel 98", {"Angebot.t98"});
+        LayAnnasWay(GetParam().annasWay);
         if (GetParam().annasGroup) MakeFolderWithFiles(annasGroup, {"Torvel 98.lnk"});
         if (GetParam().annasGroupIsALink) {
             MakeFolderWithFiles(annasPrivate, {"Brief.lnk"});
@@ -90,11 +117,52 @@ protected:
         fixture::Registry::SetPrograms(programs);
     }
     void TearDown() override {
+        RegDeleteTreeA(HKEY_USERS, kAnnasSid);
+        if (GetParam().annasWay == AnnasWay::HiveNamesAShare)
+            fixture::StopServingAsHost("torvel-host");
+        fixture::RemoveTree(bert);
         fixture::RemoveTree(anna);
         fixture::RemoveTree(allUsersGroup);
         fixture::RemoveTree(root);
         RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + kAnnasSid).c_str(),
                         KEY_WOW64_64KEY, 0);
+    }
+
+    void LayAnnasWay(AnnasWay way) {
+        std::string startMenu = annasPrograms.substr(0, annasPrograms.find_last_of('\\'));
+        switch (way) {
+        case AnnasWay::Default:
+            SHCreateDirectoryExA(nullptr, annasPrograms.c_str(), nullptr);
+            break;
+        case AnnasWay::LinkToBertsDocuments:
+            SHCreateDirectoryExA(nullptr, startMenu.c_str(), nullptr);
+            fixture::MakeSymbolicLink(bert + "\\Documents", annasPrograms);
+            break;
+        case AnnasWay::HiveNamesBertsDocuments:
+            SHCreateDirectoryExA(nullptr, annasPrograms.c_str(), nullptr);
+            SetAnnasShellFolder("Programs", bert + "\\Documents");
+            break;
+        case AnnasWay::HiveNamesAShare:
+            // Wine serves \\host\share from the prefix's dosdevices\unc: had the run opened it,
+            // it would have found Bert's folder there.
+            SHCreateDirectoryExA(nullptr, annasPrograms.c_str(), nullptr);
+            fixture::ServeAsHost("torvel-host", bert);
+            SetAnnasShellFolder("Programs", "\\\\torvel-host\\Documents");
+            SetAnnasShellFolder("Personal", "\\\\torvel-host\\Documents");
+            break;
+        }
+    }
+
+    // A value of Anna's hive, loaded as while she is logged on.
+    static void SetAnnasShellFolder(const char* name, const std::string& value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_USERS,
+                                  (std::string(kAnnasSid) + "\\" + kUserShellFolders).c_str(), 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        vcl::UniqueKey owned(key);
+        RegSetValueExA(key, name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD(value.size() + 1));
     }
 
     static void MakeFolderWithFiles(const std::string& folder,
@@ -126,6 +194,7 @@ protected:
     fixture::Registry registry;
     std::string root, program, programs, ownGroup;
     std::string anna, annasPrograms, annasGroup, annasPrivate, allUsersGroup;
+    std::string bert, bertsDocument;
 };
 
 TEST_P(EveryStartMenu, RemovesTheGroupWhereverItIsAndTellsTheTruth) {
@@ -134,7 +203,7 @@ TEST_P(EveryStartMenu, RemovesTheGroupWhereverItIsAndTellsTheTruth) {
         std::string log = root + "\\Protokoll.log";
         WatchedRun run("/S \"/LOG=" + log + "\"");
         EXPECT_EQ(run.Wait(), s.exitCode);
-        std::string written = ReadFile(log);
+        std::string written = ReadLog(log);
         for (const std::string& line : s.logLines)
             EXPECT_NE(written.find(line), std::string::npos) << line << "\nin:\n" << written;
     } else {
@@ -144,10 +213,11 @@ TEST_P(EveryStartMenu, RemovesTheGroupWhereverItIsAndTellsTheTruth) {
     }
     EXPECT_FALSE(fixture::Exists(program));
     EXPECT_FALSE(fixture::Exists(ownGroup));
-    EXPECT_FALSE(fixture::Exists(allUsersGroup));
+    EXPECT_EQ(fixture::Exists(allUsersGroup), s.allUsersGroupHasAFolder);
+    EXPECT_TRUE(fixture::Exists(bertsDocument)) << "Bert's document was deleted";
     if (s.annasGroupIsALink) {
         EXPECT_TRUE(fixture::Exists(annasPrivate + "\\Brief.lnk")) << "her folder was emptied";
-    } else {
+    } else if (s.annasWay == AnnasWay::Default) {
         EXPECT_FALSE(fixture::Exists(annasGroup));
     }
 }
@@ -193,8 +263,55 @@ INSTANTIATE_TEST_SUITE_P(
                                Run::Silent,
                                kFailure,
                                "",
-                               {kAnnasLog + " abgelehnt: kein echter Ordner im Programs-Ordner",
+                               {kAnnasLog + " abgelehnt: Verknüpfung oder Abzweigung, nicht zu "
+                                            "entfernen (Fehler 1920)",
                                 "Exitcode 1603"}},
+                      Scenario{"AnnasProgramsIsALinkToBertsDocuments",
+                               true,
+                               false,
+                               true,
+                               false,
+                               Run::Silent,
+                               kFailure,
+                               "",
+                               {kAnnasLog + " abgelehnt: Verknüpfung oder Abzweigung auf dem Weg "
+                                            "vom Ordner des Profils",
+                                "Exitcode 1603"},
+                               AnnasWay::LinkToBertsDocuments},
+                      Scenario{"AnnasHiveNamesBertsDocuments",
+                               true,
+                               false,
+                               true,
+                               false,
+                               Run::Silent,
+                               kFailure,
+                               "",
+                               {kAnnasLog + " abgelehnt: nicht im Ordner des Profils",
+                                "Exitcode 1603"},
+                               AnnasWay::HiveNamesBertsDocuments},
+                      Scenario{"AnnasHiveNamesAShare",
+                               true,
+                               false,
+                               true,
+                               false,
+                               Run::Silent,
+                               kFailure,
+                               "",
+                               {kAnnasLog + ": \\\\torvel-host\\Documents",
+                                kAnnasLog + " abgelehnt: kein lokaler Pfad", "Exitcode 1603"},
+                               AnnasWay::HiveNamesAShare},
+                      // The window tells no success while a group stays in any start menu.
+                      Scenario{"AFolderLeftInTheAllUsersGroupWithTheWindow",
+                               true,
+                               false,
+                               true,
+                               false,
+                               Run::Window,
+                               0,
+                               "I/O-Fehler 145.",
+                               {},
+                               AnnasWay::Default,
+                               true},
                       Scenario{"NoGroupAnywhere",
                                false,
                                false,

@@ -210,6 +210,20 @@ void MakeSymbolicLinkNamed(const std::string& target, const std::string& folder,
                  ShellQuoted(UnixPath(folder) + "/" + utf8Name));
 }
 
+void LetEveryoneChange(const std::string& windowsPath) {
+    RunHostShell("chmod a+w " + ShellQuoted(UnixPath(windowsPath)));
+}
+
+void ServeAsHost(const std::string& host, const std::string& folder) {
+    RunHostShell("mkdir -p \"$WINEPREFIX/dosdevices/unc\" && ln -sfn " +
+                 ShellQuoted(UnixPath(folder)) + " \"$WINEPREFIX/dosdevices/unc/\"" +
+                 ShellQuoted(host));
+}
+
+void StopServingAsHost(const std::string& host) {
+    RunHostShell("rm -f \"$WINEPREFIX/dosdevices/unc/\"" + ShellQuoted(host));
+}
+
 void MakeFolder(const std::string& path) {
     CreateDirectoryA(path.c_str(), nullptr);
 }

@@ -32,6 +32,15 @@ void MakeSymbolicLink(const std::string& target, const std::string& linkPath);
 void MakeSymbolicLinkNamed(const std::string& target, const std::string& folder,
                            const std::string& utf8Name);
 
+// Lets everyone change the file or folder: write for all on the host, which Wine shows as an
+// access list entry for Everyone that allows changing it.
+void LetEveryoneChange(const std::string& windowsPath);
+
+// Has Wine serve \\host\... from the folder, as if another machine shared it (through the
+// prefix's dosdevices\unc), until StopServingAsHost.
+void ServeAsHost(const std::string& host, const std::string& folder);
+void StopServingAsHost(const std::string& host);
+
 // A known folder of the shell (FOLDERID_...), and the 8.3 form of an existing path; empty when
 // there is none.
 std::string KnownFolder(const KNOWNFOLDERID& id);

@@ -171,6 +171,23 @@ TEST_F(Guard, KnowsAFolderByAPathToThisMachinesShare) {
     EXPECT_EQ(Miniature().Judge(folder), Verdict::Protected);
 }
 
+// A user's hive may name a share of another machine: the guard protects it by its text and never
+// opens it, so that no user can make this account connect where he chooses. Wine serves the
+// share from a folder of the test here: had the guard opened it, it would know that folder.
+TEST_F(Guard, NeverOpensANetworkPathItProtects) {
+    std::string served = root + "\\Users\\Ben\\Dokumente";
+    fixture::MakeFolder(served);
+    fixture::ServeAsHost("torvel-guard", root + "\\Users\\Ben");
+    auto throughTheShare = vcl::HeldFolder::Open(L"\\\\torvel-guard\\Dokumente");
+    auto local = vcl::HeldFolder::Open(Wide(served));
+    bool served_ = throughTheShare && throughTheShare.Identity() == local.Identity();
+    ProtectedFolders guard({Wide(root + "\\Windows")}, {L"\\\\torvel-guard\\Dokumente"});
+    Verdict verdict = guard.Judge(local);
+    fixture::StopServingAsHost("torvel-guard");
+    ASSERT_TRUE(served_) << "Wine did not serve the share";
+    EXPECT_EQ(verdict, Verdict::Usable) << "the guard opened the share";
+}
+
 // The prefix's own folders, judged with this system's list; nothing is deleted.
 struct SystemCase {
     const char* name;

@@ -121,7 +121,8 @@ void RunReport::FolderHandedOver() {
 }
 
 void RunReport::LinkRemoved() {
-    End(FolderEnd::Removed, "war eine Verknüpfung oder Abzweigung: sie selbst entfernt, nicht ihr Ziel");
+    End(FolderEnd::Removed,
+        "war eine Verknüpfung oder Abzweigung: sie selbst entfernt, nicht ihr Ziel");
 }
 
 void RunReport::FolderRemoved() {
@@ -200,7 +201,7 @@ const vcl::HeldFolder* RunReport::RestartFolderFor(const vcl::HeldFolder& held) 
     restartFolders_.emplace_back(volume, vcl::HeldFolder::Open(made));
     vcl::HeldFolder& folder = restartFolders_.back().second;
     // Where the volume's root lies in a folder that users may change, a mark there could be
-    // turned elsewhere as well: the folder stays unused and goes again with the report.
+    // turned elsewhere as well: the folder goes again at once, unused.
     if (!folder || !OnlyAdministratorsCanChangeTheWay(folder)) {
         Log(L"Ordner für den Neustart nicht verwendet, Benutzer können den Weg ändern: " + made);
         folder.Remove();
@@ -217,7 +218,8 @@ bool RunReport::MarkForRestart(const Folder& folder) {
     if (folder.finalPath.empty()) return false;
     if (!folder.wayOnlyAdministrators.value_or(false)) {
         for (const std::wstring& name : folder.inUse)
-            Log(vcl::Widen(folder.name + ": bleibt, da Benutzer den Weg zur Datei ändern können: ") +
+            Log(vcl::Widen(folder.name +
+                           ": bleibt, da Benutzer den Weg zur Datei ändern können: ") +
                 vcl::ExcludeTrailingBackslash(folder.finalPath) + L"\\" + name +
                 L" (das Programm schließen, das sie verwendet, und die Deinstallation erneut "
                 L"ausführen)");

@@ -177,7 +177,8 @@ std::optional<HelperRequest> ParseRequest(const std::vector<std::wstring>& args)
     auto process = HandleValue(args[1]);
     auto folder = HandleValue(args[2]);
     bool removeFolder = args[3] == kFileAndFolder;
-    if (!process || !folder || (!removeFolder && args[3] != kFileOnly) || !vcl::IsPlainName(args[4]))
+    if (!process || !folder || (!removeFolder && args[3] != kFileOnly) ||
+        !vcl::IsPlainName(args[4]))
         return std::nullopt;
     return HelperRequest{*process, *folder, removeFolder, args[4]};
 }

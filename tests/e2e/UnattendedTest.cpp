@@ -287,8 +287,8 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
                   end = extended.find(L'\\', end + 1))
                  CreateDirectoryW(extended.substr(0, end).c_str(), nullptr);
              ASSERT_TRUE(CreateDirectoryW(extended.c_str(), nullptr));
-             vcl::UniqueFile file(CreateFileW((extended + L"\\Torvel98.exe").c_str(),
-                                              GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+             vcl::UniqueFile file(CreateFileW((extended + L"\\Torvel98.exe").c_str(), GENERIC_WRITE,
+                                              0, nullptr, CREATE_NEW, 0, nullptr));
              ASSERT_TRUE(file);
              fixture::Registry::SetProgramPath(longer);
              t.programFolderGone = L"\\\\?\\" + vcl::Widen(longer);
@@ -534,8 +534,8 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
         if (usersMayChange) {
             EXPECT_EQ(ReadFile(named), kTheirs) << "left alone";
             ASSERT_EQ(entries.size(), 2u);
-            written = temp + "\\" + (entries[0] == "Torvel98-Deinstallation.log" ? entries[1]
-                                                                                    : entries[0]);
+            written = temp + "\\" +
+                      (entries[0] == "Torvel98-Deinstallation.log" ? entries[1] : entries[0]);
             EXPECT_EQ(written.rfind(temp + "\\Torvel98-Deinstallation-", 0), 0u) << written;
             EXPECT_EQ(written.substr(written.size() - 4), ".log") << written;
         } else {

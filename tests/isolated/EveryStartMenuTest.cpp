@@ -31,8 +31,8 @@ std::string ReadLog(const std::string& path) {
     content << file.rdbuf();
     std::string utf8 = content.str();
     std::wstring wide(utf8.size(), L'\0');
-    wide.resize(size_t(
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), int(wide.size()))));
+    wide.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(),
+                                           int(wide.size()))));
     return vcl::Narrow(wide);
 }
 
@@ -278,17 +278,17 @@ INSTANTIATE_TEST_SUITE_P(
                                             "vom Ordner des Profils",
                                 "Exitcode 1603"},
                                AnnasWay::LinkToBertsDocuments},
-                      Scenario{"AnnasHiveNamesBertsDocuments",
-                               true,
-                               false,
-                               true,
-                               false,
-                               Run::Silent,
-                               kFailure,
-                               "",
-                               {kAnnasLog + " abgelehnt: nicht im Ordner des Profils",
-                                "Exitcode 1603"},
-                               AnnasWay::HiveNamesBertsDocuments},
+                      Scenario{
+                          "AnnasHiveNamesBertsDocuments",
+                          true,
+                          false,
+                          true,
+                          false,
+                          Run::Silent,
+                          kFailure,
+                          "",
+                          {kAnnasLog + " abgelehnt: nicht im Ordner des Profils", "Exitcode 1603"},
+                          AnnasWay::HiveNamesBertsDocuments},
                       Scenario{"AnnasHiveNamesAShare",
                                true,
                                false,

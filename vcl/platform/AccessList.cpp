@@ -9,10 +9,9 @@ namespace vcl {
 
 namespace {
 
-constexpr ACCESS_MASK kAnyChange = DELETE | WRITE_DAC | WRITE_OWNER | FILE_WRITE_DATA |
-                                   FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD |
-                                   FILE_WRITE_ATTRIBUTES | GENERIC_WRITE | GENERIC_ALL |
-                                   MAXIMUM_ALLOWED;
+constexpr ACCESS_MASK kAnyChange =
+    DELETE | WRITE_DAC | WRITE_OWNER | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+    FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES | GENERIC_WRITE | GENERIC_ALL | MAXIMUM_ALLOWED;
 constexpr ACCESS_MASK kEntryChange = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
 constexpr const wchar_t* kTrustedInstaller =
     L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
@@ -37,8 +36,7 @@ bool IsRunningAccount(PSID sid) {
     DWORD size = 0;
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size);
-    return size != 0 &&
-           GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size) &&
+    return size != 0 && GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size) &&
            EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
 }
 
@@ -92,10 +90,9 @@ bool OnlyAdministratorsMayChangeFile(HANDLE file, Change what) {
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    FILE_FLAG_BACKUP_SEMANTICS));
     PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!readable ||
-        GetSecurityInfo(readable.get(), SE_FILE_OBJECT,
-                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                        nullptr, nullptr, &raw) != ERROR_SUCCESS)
+    if (!readable || GetSecurityInfo(readable.get(), SE_FILE_OBJECT,
+                                     OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                     nullptr, nullptr, nullptr, nullptr, &raw) != ERROR_SUCCESS)
         return false;
     UniqueLocalMemory descriptor(raw);
     return OnlyAdministratorsMayChange(raw, what);

@@ -62,8 +62,8 @@ DWORD AttributesOf(HANDLE file) {
 }
 
 UniqueFile OpenByPath(const std::wstring& path, DWORD access, DWORD& error) {
-    UniqueFile file(CreateFileW(ExtendedLengthPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    UniqueFile file(CreateFileW(ExtendedLengthPath(path).c_str(), access, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     error = file ? 0 : GetLastError();
     return file;
 }

@@ -1,5 +1,6 @@
 // The uninstaller's entry: ask, and on "JA" remove Torvel 98; or, with a switch for deployment
 // tools, remove it at once without a window.
+#include "uninstall/DryRun.h"
 #include "uninstall/SelfRemoval.h"
 #include "uninstall/Unattended.h"
 #include "uninstall/Uninstall.h"
@@ -14,6 +15,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     vcl::TLogFile log = OpenRunLog(options);
     LogStart(log, commandLine);
     if (!options.unknown.empty()) return RefuseCommandLine(options, log);
+    if (options.list) return ListWhatARemovalWouldDo(log);
     try {
         vcl::Application().Initialize();
         TmyLabel3d::Register();

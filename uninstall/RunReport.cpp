@@ -113,6 +113,7 @@ void RunReport::EntryLimitReached() {
 }
 
 void RunReport::FolderRefused(const std::string& reason) {
+    if (Folder* folder = Current(); folder && folder->refusal.empty()) folder->refusal = reason;
     End(FolderEnd::Refused, "abgelehnt: " + reason);
 }
 
@@ -236,6 +237,11 @@ bool RunReport::MarkForRestart(const Folder& folder) {
 bool RunReport::FolderStays() const {
     const Folder* folder = Current();
     return folder && (folder->end == FolderEnd::Remains || folder->end == FolderEnd::Refused);
+}
+
+std::string RunReport::Refusal() const {
+    const Folder* folder = Current();
+    return folder ? folder->refusal : std::string();
 }
 
 int RunReport::ExitCode() const {

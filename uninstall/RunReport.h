@@ -80,6 +80,8 @@ public:
     // Whether the current pass's folder ended with something of the product left in it, or was
     // refused.
     bool FolderStays() const;
+    // Why the current pass's folder was refused; empty when it was not.
+    std::string Refusal() const;
 
     // The unattended run's exit code for what was reported.
     int ExitCode() const;
@@ -96,6 +98,7 @@ private:
         std::optional<bool> wayOnlyAdministrators;
         bool othersRemain = false;
         std::optional<FolderEnd> end;
+        std::string refusal;
     };
     Folder* Current() { return folders_.empty() ? nullptr : &folders_.back(); }
     const Folder* Current() const { return folders_.empty() ? nullptr : &folders_.back(); }

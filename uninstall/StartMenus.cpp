@@ -123,17 +123,15 @@ struct PassEnd {
     unsigned long failure = 0;
 };
 
-PassEnd RemoveGroupIn(const StartMenu& menu, const ProtectedFolders& guard,
-                      std::vector<vcl::FileIdentity>& seen, RunReport& report) {
-    ProgramsOpening opening = OpenStartMenu(menu);
-    vcl::HeldFolder& programs = opening.folder;
-    if (programs && !FirstMeeting(programs, seen)) {
+PassEnd RemoveGroupIn(StartMenuVisit& menu, const ProtectedFolders& guard, RunReport& report) {
+    vcl::HeldFolder& programs = menu.folder;
+    if (menu.metBefore) {
         report.Event(vcl::Widen(menu.name + ": schon betrachtet: ") + menu.programs);
         return {};
     }
     report.BeginFolder(menu.name, menu.programs, false);
-    if (opening.refusal) {
-        report.FolderRefused(opening.refusal);
+    if (menu.refusal) {
+        report.FolderRefused(menu.refusal);
         return {false, ERROR_ACCESS_DENIED};
     }
     if (!programs) {
@@ -177,7 +175,8 @@ GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& g
     GroupSearch search;
     search.error = ERROR_FILE_NOT_FOUND;
     if (IsRootFolder(programs)) {
-        report.FolderRefused(Describe(Verdict::Root));
+        search.refusal = Describe(Verdict::Root);
+        report.FolderRefused(search.refusal);
         search.outcome = GroupSearch::Refused;
         return search;
     }
@@ -192,12 +191,16 @@ GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& g
         search.error = group.Error();
         bool other = HoldsEntry(programs, kGroupFolder);
         search.outcome = other ? GroupSearch::Refused : GroupSearch::NoGroup;
-        if (other) report.FolderRefused("kein echter Ordner im Programs-Ordner");
+        if (other) {
+            search.refusal = "kein echter Ordner im Programs-Ordner";
+            report.FolderRefused(search.refusal);
+        }
         return search;
     }
     Verdict verdict = guard.Judge(group);
     report.Judged(verdict, group);
     if (verdict != Verdict::Usable) {
+        search.refusal = Describe(verdict);
         search.outcome = GroupSearch::Refused;
         return search;
     }
@@ -216,13 +219,26 @@ bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report
     return true;
 }
 
+std::vector<StartMenuVisit> VisitStartMenus(const std::wstring& ownPrograms, bool withOwn) {
+    std::vector<vcl::FileIdentity> seen;
+    vcl::HeldFolder own = OpenProgramsFolder(ownPrograms);
+    if (own) seen.push_back(own.Identity());
+    std::vector<StartMenuVisit> visits;
+    for (const StartMenu& menu : StartMenusOfTheMachine()) {
+        ProgramsOpening opening = OpenStartMenu(menu);
+        bool metBefore = opening.folder && !FirstMeeting(opening.folder, seen);
+        visits.push_back(
+            {menu.name, menu.programs, opening.refusal, std::move(opening.folder), metBefore});
+    }
+    if (withOwn) visits.push_back({"Gruppe", ownPrograms, nullptr, std::move(own), false});
+    return visits;
+}
+
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
                                                 const ProtectedFolders& guard, RunReport& report) {
-    std::vector<vcl::FileIdentity> seen;
-    if (vcl::HeldFolder own = OpenProgramsFolder(ownPrograms)) seen.push_back(own.Identity());
     OtherStartMenus result;
-    for (const StartMenu& menu : StartMenusOfTheMachine()) {
-        PassEnd end = RemoveGroupIn(menu, guard, seen, report);
+    for (StartMenuVisit& menu : VisitStartMenus(ownPrograms, false)) {
+        PassEnd end = RemoveGroupIn(menu, guard, report);
         if (end.removed) ++result.removed;
         if (!result.failure) result.failure = end.failure;
     }
@@ -234,12 +250,9 @@ std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownProg
     // Looking is no event of the run: the passes report what they find.
     RunReport quiet;
     std::vector<std::wstring> files;
-    std::vector<StartMenu> menus = StartMenusOfTheMachine();
-    menus.push_back({"Gruppe", ownPrograms, {}});
-    for (const StartMenu& menu : menus) {
-        vcl::HeldFolder programs = OpenStartMenu(menu).folder;
-        if (!programs) continue;
-        GroupSearch search = FindGroup(programs, guard, quiet);
+    for (const StartMenuVisit& menu : VisitStartMenus(ownPrograms, true)) {
+        if (!menu.folder || menu.metBefore) continue;
+        GroupSearch search = FindGroup(menu.folder, guard, quiet);
         if (search.outcome != GroupSearch::Found) continue;
         for (std::wstring& file : FilePathsIn(search.group))
             files.push_back(std::move(file));

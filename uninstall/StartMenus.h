@@ -22,6 +22,8 @@ struct GroupSearch {
     vcl::HeldFolder group;
     // Why it was not found: the system's error code.
     unsigned long error = 0;
+    // Why it is refused, in words for a log.
+    std::string refusal;
 };
 
 // The group directly in the Programs folder, opened as a real folder there (a link or junction
@@ -34,6 +36,25 @@ GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& g
 // later removal: the link itself is deleted, never what it leads to; where the system does not
 // open it as itself, it stays and the pass is refused. Whether it was deleted.
 bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report);
+
+// A start menu as a removal meets it.
+struct StartMenuVisit {
+    // How the log calls it: "Gruppe (alle Benutzer)", "Gruppe (Profil S-1-5-...)", "Gruppe".
+    std::string name;
+    // Its Programs folder as its value names it.
+    std::wstring programs;
+    // Why it is not entered (a link on the way, a place outside its profile); null when it is.
+    const char* refusal = nullptr;
+    // The Programs folder held; not open when refused or not there (Error() tells why).
+    vcl::HeldFolder folder;
+    // The folder was met before under another name: its pass has been run.
+    bool metBefore = false;
+};
+
+// The all-users start menu, then each listed profile's, then (named "Gruppe") the running
+// account's own Programs folder when withOwn; each Programs folder held once, by identity, the
+// running account's counting as met before the others.
+std::vector<StartMenuVisit> VisitStartMenus(const std::wstring& ownPrograms, bool withOwn);
 
 struct OtherStartMenus {
     int removed = 0;

@@ -66,6 +66,8 @@ RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments) {
             options.logPath = file;
         } else if (IsSwitch(argument, L"?")) {
             options.help = true;
+        } else if (IsSwitch(argument, L"LIST")) {
+            options.list = true;
         } else if (IsSwitch(argument, L"NOCLOSEAPPLICATIONS")) {
             options.closeApplications = false;
         } else if (!IsSwitch(argument, L"norestart")) {
@@ -83,7 +85,8 @@ int RefuseCommandLine(const RunOptions& options, vcl::TLogFile& log) {
 }
 
 vcl::TLogFile OpenRunLog(const RunOptions& options) {
-    if (!options.log) return {};
+    // The list of what a removal would do goes into the log as well, the default one unasked.
+    if (!options.log && !options.list) return {};
     std::wstring path = options.logPath.empty() ? DefaultLogPath() : options.logPath;
     if (path.empty()) return {};
     // The log's folder as the program folder: the one the path names, no link on the way.
@@ -123,6 +126,10 @@ void ShowHelp() {
         "\t%TEMP%\\Torvel98-Deinstallation.log.\n"
         "/NORESTART\n"
         "\twird angenommen; das Programm startet den Computer nie neu.\n"
+        "/LIST\n"
+        "\tschreibt, was eine Deinstallation täte, in die Eingabeaufforderung\n"
+        "\tund ins Protokoll, und ändert nichts (Exitcode 0: nichts bliebe,\n"
+        "\t1603: etwas bliebe oder würde abgelehnt).\n"
         "/?\tzeigt diese Hilfe.\n\n"
         "Jedes andere Argument beendet das Programm sofort mit 1639,\n"
         "ohne Fenster und ohne etwas zu entfernen.\n\n"

@@ -15,6 +15,8 @@ struct RunOptions {
     std::wstring logPath;
     // /?: show the switches and the exit codes.
     bool help = false;
+    // /LIST: say what a removal would do, and do nothing.
+    bool list = false;
     // /NOCLOSEAPPLICATIONS: programs that keep files of the product stay open.
     bool closeApplications = true;
     // The arguments that are none of the switches, as given.

@@ -41,24 +41,6 @@ std::wstring ReadLoggedValue(vcl::TRegistry& registry, bool opened, const char* 
     return text;
 }
 
-// A product key that exists but may not be opened is no absence: the run would delete nothing
-// and report success.
-std::wstring ReadProgramPath(RunReport& report) {
-    vcl::TRegistry registry;
-    registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    bool opened = registry.OpenKey(kProductKey, false);
-    std::wstring path = ReadLoggedValue(registry, opened, kProductKey, "Pfad", report);
-    if (!opened && registry.LastError() == ERROR_ACCESS_DENIED) throw vcl::Exception(kRightsNeeded);
-    return path;
-}
-
-std::wstring ReadProgramsPath(RunReport& report) {
-    vcl::TRegistry registry;
-    registry.SetRootKey(HKEY_CURRENT_USER);
-    bool opened = registry.OpenKey(kShellFoldersKey, true);
-    return ReadLoggedValue(registry, opened, kShellFoldersKey, "Programs", report);
-}
-
 // A lookup that raised: the message that the window shows for it, and the run has failed.
 void ReportRegistryError(const char* value, const std::exception& error, const char* message,
                          RunReport& report) {
@@ -157,6 +139,24 @@ constexpr const char* kProgramsStillOpen =
     "Abbrechen: Es wird nichts gelöscht.";
 
 } // namespace
+
+// A product key that exists but may not be opened is no absence: the run would delete nothing
+// and report success.
+std::wstring ReadProgramPath(RunReport& report) {
+    vcl::TRegistry registry;
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    bool opened = registry.OpenKey(kProductKey, false);
+    std::wstring path = ReadLoggedValue(registry, opened, kProductKey, "Pfad", report);
+    if (!opened && registry.LastError() == ERROR_ACCESS_DENIED) throw vcl::Exception(kRightsNeeded);
+    return path;
+}
+
+std::wstring ReadProgramsPath(RunReport& report) {
+    vcl::TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    bool opened = registry.OpenKey(kShellFoldersKey, true);
+    return ReadLoggedValue(registry, opened, kShellFoldersKey, "Programs", report);
+}
 
 // Until no program keeps files of the product, the user is told which do and chooses: close
 // them, look again, or remove nothing. Whether the removal may go on.

@@ -47,6 +47,10 @@ void DeleteProgramFolder();
 void DeleteProgramGroup();
 void FinishProgress();
 
+// The values the removal starts from, read as stored and logged: the program folder (raising
+// when the product's key may not be opened) and the running account's Programs folder.
+std::wstring ReadProgramPath(RunReport& report);
+std::wstring ReadProgramsPath(RunReport& report);
 // The program folder, held open once the guard has judged it; not open when the value is no
 // usable folder. The guard's decision goes to the report.
 vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolders& guard,

@@ -157,12 +157,21 @@ thread_local const std::function<void(HWND)>* watchingCallback = nullptr;
 } // namespace
 
 WatchedRun::WatchedRun(const std::string& arguments, const std::string& exe,
-                       const std::string& workingDirectory) {
+                       const std::string& workingDirectory, const std::string& output) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + exe + "\" " + arguments;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    vcl::UniqueFile outputFile;
+    if (!output.empty()) {
+        outputFile.reset(CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                     CREATE_ALWAYS, 0, nullptr));
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = outputFile.get();
+    }
     // Started suspended, so that the watch is in place before its first instruction runs.
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, bool(outputFile),
+                        CREATE_SUSPENDED,
                         nullptr, workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
                         &startup, &process_)) {
         ADD_FAILURE() << "cannot start " << commandLine;

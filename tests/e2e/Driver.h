@@ -72,8 +72,9 @@ bool MoveToDpi(const Program& program, HWND wnd, int dpi);
 // system's show events are watched, and the windows are looked at every few milliseconds.
 class WatchedRun {
 public:
+    // With output, the program's standard output is that file, as a script redirects it.
     explicit WatchedRun(const std::string& arguments, const std::string& exe = ProgramPath(),
-                        const std::string& workingDirectory = {});
+                        const std::string& workingDirectory = {}, const std::string& output = {});
     ~WatchedRun();
     WatchedRun(const WatchedRun&) = delete;
     WatchedRun& operator=(const WatchedRun&) = delete;

@@ -546,4 +546,53 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
     }
 }
 
+// Before a removal goes to many machines, an administrator asks on one what it would do: the list
+// names every file, folder and start menu, the reason of a refusal, and nothing is changed.
+TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<std::string(Unattended&)> pfad;
+        DWORD exitCode;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"a removal that would succeed",
+         [](Unattended& t) { return t.program; },
+         kSuccess,
+         {"Programmordner: " + program, "löschen: " + program + "\\Torvel98.exe",
+          "entfernen: " + program, "Gruppe: " + programs,
+          "löschen: " + group + "\\Torvel 98.lnk", "entfernen: " + group, "Exitcode 0"}},
+        {"a Pfad that names the Windows folder",
+         [](Unattended&) {
+             char windows[MAX_PATH];
+             return std::string(windows, GetWindowsDirectoryA(windows, MAX_PATH));
+         },
+         kFailure,
+         {"abgelehnt: Windows-Ordner oder ein anderer Ordner des Systems, oder darin",
+          "entfernen: " + group, "Exitcode 1603"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::RemoveTree(root);
+        fixture::MakeFolder(root);
+        Install();
+        fixture::Registry::SetProgramPath(c.pfad(*this));
+        auto programBefore = fixture::Entries(program), groupBefore = fixture::Entries(group);
+        auto pendingBefore = fixture::PendingDeletions();
+        std::string listed = root + "\\Liste.txt";
+        WatchedRun run("/LIST \"/LOG=" + log + "\"", ProgramPath(), {}, listed);
+        processIds.push_back(run.ProcessId());
+        EXPECT_EQ(run.Wait(), c.exitCode);
+        EXPECT_EQ(run.WindowsShown(), std::vector<std::string>{});
+        EXPECT_EQ(fixture::Entries(program), programBefore);
+        EXPECT_EQ(fixture::Entries(group), groupBefore);
+        EXPECT_EQ(fixture::PendingDeletions(), pendingBefore) << "nothing marked";
+        std::string list = ReadLog(listed), logged = ReadLog(log);
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(list.find(line + "\r\n"), std::string::npos) << line << "\nin:\n" << list;
+            EXPECT_NE(logged.find("Liste: " + line), std::string::npos) << line;
+        }
+    }
+}
+
 } // namespace

@@ -22,16 +22,6 @@ unsigned long CheckPlainFile(HANDLE file) {
     return 0;
 }
 
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
-    std::string utf8(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), utf8.data(), length, nullptr,
-                        nullptr);
-    return utf8;
-}
-
 std::string LocalTime() {
     SYSTEMTIME t;
     GetLocalTime(&t);
@@ -63,7 +53,7 @@ void TLogFile::Write(std::string_view text) {
 
 void TLogFile::Write(std::wstring_view text) {
     if (!file_) return;
-    std::string event = Utf8(text);
+    std::string event = WideToUtf8(text);
     for (char& c : event)
         if (c == '\r' || c == '\n') c = ' ';
     std::string line = LocalTime() + " " + event + "\r\n";

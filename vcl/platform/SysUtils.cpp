@@ -48,6 +48,16 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
+std::string WideToUtf8(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    std::string utf8(size_t(length > 0 ? length : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr,
+                        nullptr);
+    return utf8;
+}
+
 std::string Utf8ToAnsi(std::string_view utf8) {
     if (utf8.empty()) return {};
     int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),

@@ -46,6 +46,8 @@ std::string InOutErrorText(unsigned long code);
 // printf-style formatting into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Wide text as UTF-8.
+std::string WideToUtf8(std::wstring_view wide);
 // UTF-8 text in code page 1252; raises Exception for text that is not UTF-8 or has no 1252 form.
 std::string Utf8ToAnsi(std::string_view utf8);
 

@@ -1,0 +1,172 @@
+#include "DryRun.h"
+
+#include "RunReport.h"
+#include "SelfRemoval.h"
+#include "StartMenus.h"
+#include "Uninstall.h"
+
+#include "vcl/platform/Console.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/SysUtils.h"
+
+namespace {
+
+// Entries 0 to 10000 of a folder's list are removed, no more.
+constexpr size_t kListedEntries = 10001;
+
+class List {
+public:
+    explicit List(vcl::TLogFile& log) : log_(log) {}
+
+    void Line(const std::wstring& text) {
+        console_.WriteLine(text);
+        log_.Write(L"Liste: " + text);
+    }
+    void Line(const std::string& text) { Line(vcl::Widen(text)); }
+    // Something that the removal would leave or refuse.
+    void Stays(const std::wstring& text) {
+        stays_ = true;
+        Line(text);
+    }
+    void Stays(const std::string& text) { Stays(vcl::Widen(text)); }
+    bool SomethingStays() const { return stays_; }
+
+private:
+    vcl::TLogFile& log_;
+    vcl::ConsoleOutput console_;
+    bool stays_ = false;
+};
+
+std::wstring PathIn(const vcl::HeldFolder& folder, const std::wstring& name) {
+    return vcl::ExcludeTrailingBackslash(folder.FinalPath()) + L"\\" + name;
+}
+
+// What the pass would do with each entry and then with the folder: files deleted (the running
+// program's own once it has ended), subfolders left, and with them the folder.
+void ListFolder(const vcl::HeldFolder& folder, List& list) {
+    std::optional<std::wstring> own = OwnFileIn(folder);
+    std::vector<vcl::FolderEntry> entries = folder.List();
+    bool stays = entries.size() > kListedEntries;
+    if (stays) entries.resize(kListedEntries);
+    for (const vcl::FolderEntry& entry : entries) {
+        if (entry.IsSelfOrParent()) continue;
+        std::wstring path = PathIn(folder, entry.name);
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            stays = true;
+            list.Line(L"bleibt, Unterordner: " + path);
+        } else if (own && vcl::SameText(*own, path)) {
+            list.Line(L"löschen, sobald das Programm beendet ist: " + path);
+        } else {
+            list.Line(L"löschen: " + path);
+        }
+    }
+    if (entries.size() == kListedEntries && stays)
+        list.Line(vcl::Format("bleibt: die Einträge nach den ersten %u", unsigned(kListedEntries)));
+    if (stays)
+        list.Stays(L"bleibt: " + folder.FinalPath());
+    else
+        list.Line(L"entfernen: " + folder.FinalPath());
+}
+
+void ListProgramFolder(const ProtectedFolders& guard, List& list) {
+    RunReport quiet;
+    std::wstring path;
+    try {
+        path = ReadProgramPath(quiet);
+    } catch (const vcl::ERegistryException& error) {
+        list.Stays(std::string("Programmordner: Registry Fehler! 092: ") + error.what());
+        return;
+    } catch (const std::exception& error) {
+        list.Stays(std::string("Programmordner: ") + error.what());
+        return;
+    }
+    if (path.empty()) {
+        list.Line("Programmordner: keiner eingetragen");
+        return;
+    }
+    list.Line(L"Programmordner: " + path);
+    quiet.BeginFolder("Programmordner", path);
+    vcl::HeldFolder folder = OpenProgramFolder(path, guard, quiet);
+    if (folder)
+        ListFolder(folder, list);
+    else if (!quiet.Refusal().empty())
+        list.Stays("abgelehnt: " + quiet.Refusal());
+    else if (folder.Error() == ERROR_FILE_NOT_FOUND || folder.Error() == ERROR_PATH_NOT_FOUND)
+        list.Line("nicht vorhanden");
+    else
+        list.Stays(vcl::Format("nicht zu öffnen (Fehler %lu)", folder.Error()));
+}
+
+void ListGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, List& list) {
+    list.Line(vcl::Widen(menu.name + ": ") +
+              (menu.programs.empty() ? vcl::Widen("keiner eingetragen") : menu.programs));
+    if (menu.refusal) {
+        list.Stays(std::string("abgelehnt: ") + menu.refusal);
+        return;
+    }
+    if (!menu.folder) {
+        DWORD error = menu.folder.Error();
+        if (error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_PATHNAME)
+            list.Line("kein Programs-Ordner");
+        else
+            list.Line(vcl::Format("nicht erreichbar (Fehler %lu)", error));
+        return;
+    }
+    RunReport quiet;
+    GroupSearch search = FindGroup(menu.folder, guard, quiet);
+    switch (search.outcome) {
+    case GroupSearch::NoGroup:
+        list.Line("keine Gruppe");
+        break;
+    case GroupSearch::Refused:
+        list.Stays("abgelehnt: " + search.refusal);
+        break;
+    case GroupSearch::Link:
+        list.Line(L"entfernen, nur die Verknüpfung oder Abzweigung selbst: " +
+                  PathIn(menu.folder, L"Torvel 98"));
+        break;
+    case GroupSearch::Found:
+        ListFolder(search.group, list);
+        break;
+    }
+}
+
+void ListGroups(const ProtectedFolders& guard, List& list) {
+    RunReport quiet;
+    std::wstring own;
+    try {
+        own = ReadProgramsPath(quiet);
+    } catch (const std::exception& error) {
+        list.Stays(std::string("Gruppe: Registry Fehler! 093: ") + error.what());
+    }
+    for (const StartMenuVisit& menu : VisitStartMenus(own, true))
+        if (!menu.metBefore) ListGroup(menu, guard, list);
+}
+
+void ListProgramsInUse(const ProtectedFolders& guard, List& list) {
+    RunReport quiet;
+    std::string names = FindProgramsOfTheProduct(guard, quiet).Names();
+    for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        list.Line("zum Beenden auffordern: " + names.substr(start, end - start));
+}
+
+} // namespace
+
+int ListWhatARemovalWouldDo(vcl::TLogFile& log) {
+    List list(log);
+    list.Line("Torvel 98: was eine Deinstallation täte (nichts wird geändert)");
+    vcl::TMachineMutex mutex = RemovalMutex();
+    if (mutex.Exists() && !mutex.Take(0)) {
+        list.Line("Eine andere Deinstallation entfernt gerade Torvel 98");
+        list.Line(vcl::Format("Exitcode %d", int(kExitAnotherRun)));
+        return kExitAnotherRun;
+    }
+    ProtectedFolders guard = ProtectedFolders::OfThisSystem();
+    ListProgramsInUse(guard, list);
+    ListProgramFolder(guard, list);
+    ListGroups(guard, list);
+    int code = list.SomethingStays() ? kExitFailure : kExitSuccess;
+    list.Line(vcl::Format("Exitcode %d", code));
+    return code;
+}

@@ -1,0 +1,44 @@
+#include "Console.h"
+
+#include "SysUtils.h"
+
+#include <string>
+
+namespace vcl {
+
+namespace {
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode);
+}
+
+} // namespace
+
+ConsoleOutput::ConsoleOutput() {
+    HANDLE standard = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (standard && standard != INVALID_HANDLE_VALUE && GetFileType(standard) != FILE_TYPE_UNKNOWN) {
+        out_ = standard;
+        return;
+    }
+    // A program of the windows subsystem gets no console; a command prompt that started it has
+    // one to lend.
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    console_.reset(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+    out_ = console_.get();
+}
+
+void ConsoleOutput::WriteLine(std::wstring_view text) {
+    if (!out_ || out_ == INVALID_HANDLE_VALUE) return;
+    std::wstring line = std::wstring(text) + L"\r\n";
+    DWORD written = 0;
+    if (IsConsole(out_)) {
+        WriteConsoleW(out_, line.data(), DWORD(line.size()), &written, nullptr);
+        return;
+    }
+    std::string utf8 = WideToUtf8(line);
+    WriteFile(out_, utf8.data(), DWORD(utf8.size()), &written, nullptr);
+}
+
+} // namespace vcl

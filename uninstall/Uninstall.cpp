@@ -132,6 +132,28 @@ void BreakOffWhereTheGroupStays(const OtherStartMenus& others) {
 // How long the window run waits for the programs it asked to close before it asks the user again.
 constexpr DWORD kWaitForProgramsToClose = 15000;
 
+constexpr const char* kWaitingForPrograms = "Warte, bis Torvel 98 beendet ist …";
+
+// While the programs asked to close are waited for, the window says so in place of its question,
+// which comes back when they have not all ended.
+class WaitingLine {
+public:
+    WaitingLine() : question_(UninstallF->Label1->Caption()) {
+        UninstallF->Label1->SetCaption(kWaitingForPrograms);
+        UninstallF->Label2->SetVisible(false);
+        UninstallF->Repaint();
+    }
+    ~WaitingLine() {
+        UninstallF->Label1->SetCaption(question_);
+        UninstallF->Label2->SetVisible(true);
+    }
+    WaitingLine(const WaitingLine&) = delete;
+    WaitingLine& operator=(const WaitingLine&) = delete;
+
+private:
+    std::string question_;
+};
+
 constexpr const char* kProgramsStillOpen =
     "Folgende Programme verwenden noch Dateien von Torvel 98:\n\n%s\n"
     "Schließen: Die Programme werden gebeten, sich zu beenden; danach wird deinstalliert.\n"
@@ -171,7 +193,10 @@ bool ProgramsOfTheProductClosed(const ProtectedFolders& guard, RunReport& report
                      : answer == IDRETRY ? "Antwort: Wiederholen"
                                          : "Antwort: Abbrechen, nichts gelöscht");
         if (answer == IDCANCEL) return false;
-        if (answer == IDCLOSE && programs.Close(kWaitForProgramsToClose, true, report)) return true;
+        if (answer == IDCLOSE) {
+            WaitingLine waiting;
+            if (programs.Close(kWaitForProgramsToClose, true, report)) return true;
+        }
     }
 }
 

@@ -193,8 +193,10 @@ void ProgramsInUse::AddRunningFrom(const vcl::HeldFolder& programFolder) {
     vcl::FileIdentity folder = programFolder.Identity();
     ForEachProcess(
         [&](DWORD processId, vcl::UniqueKernelObject process, const std::wstring& image) {
+            // The folder that the full path names: a program in a drive's root lies in that
+            // root, never in "D:", the drive's current folder, which may well be this one.
             vcl::FileIdentity imageFolder;
-            if (!vcl::IdentityOf(vcl::ExtractFileDir(image), imageFolder) || imageFolder != folder)
+            if (!vcl::IdentityOf(vcl::ExtractFilePath(image), imageFolder) || imageFolder != folder)
                 return;
             std::wstring title = MainWindowTitle(processId);
             Add(processId, title.empty() ? vcl::ExtractFileName(image) : title, std::move(process));

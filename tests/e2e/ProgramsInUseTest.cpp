@@ -21,6 +21,17 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// Whether the process shows a top-level window with that title: another stand-in may show the
+// same one.
+bool ShowsWindow(DWORD processId, const std::string& title) {
+    for (HWND wnd = nullptr; (wnd = FindWindowExA(nullptr, wnd, nullptr, title.c_str()));) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(wnd, &owner);
+        if (owner == processId) return true;
+    }
+    return false;
+}
+
 // The stand-in, built beside the test program.
 std::string StandInPath() {
     char path[MAX_PATH];
@@ -58,7 +69,8 @@ public:
         }
         CloseHandle(info.hThread);
         process_.reset(info.hProcess);
-        EXPECT_TRUE(WaitFor([] { return FindWindowA(nullptr, kStandInTitle.c_str()) != nullptr; }))
+        std::string title = document.substr(document.find_last_of('\\') + 1) + " - Torvel 98";
+        EXPECT_TRUE(WaitFor([&] { return ShowsWindow(info.dwProcessId, title); }))
             << "the stand-in shows no window";
     }
     // A stand-in that the run left running is ended here, after the test has looked at it.
@@ -279,6 +291,31 @@ TEST_F(StillOpen, AProgramOfTheSameNameElsewhereIsNotTouched) {
     WatchedRun run("/S");
     EXPECT_EQ(run.Wait(), kSuccess);
     EXPECT_TRUE(other.Running());
+    EXPECT_FALSE(fixture::Exists(program));
+}
+
+// A copy of a file, deleted again when it goes.
+struct PlacedFile {
+    PlacedFile(const std::string& from, const std::string& to) : path(to) {
+        EXPECT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << to;
+    }
+    ~PlacedFile() { EXPECT_TRUE(DeleteFileA(path.c_str())) << path; }
+    PlacedFile(const PlacedFile&) = delete;
+    PlacedFile& operator=(const PlacedFile&) = delete;
+    std::string path;
+};
+
+// A program in the root of a drive does not lie in the program folder, even when the run's
+// current folder on that drive is the program folder, which "C:" alone would name.
+TEST_F(StillOpen, AProgramInTheDrivesRootIsNotTheProducts) {
+    std::string elsewhere = root + "\\Anderswo";
+    fixture::MakeFolder(elsewhere);
+    fixture::MakeFile(elsewhere + "\\Notiz.txt");
+    PlacedFile inTheRoot(StandInPath(), root.substr(0, 3) + "Torvel98-Notizen.exe");
+    StandIn other(inTheRoot.path, elsewhere + "\\Notiz.txt", false, root);
+    WatchedRun run("/S", ProgramPath(), program);
+    EXPECT_EQ(run.Wait(), kSuccess);
+    EXPECT_TRUE(other.Running()) << "not sent the close message";
     EXPECT_FALSE(fixture::Exists(program));
 }
 

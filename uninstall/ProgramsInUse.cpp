@@ -17,8 +17,8 @@ namespace {
 
 // Of the time to wait, the share for the close message; the rest is for the session's end.
 constexpr DWORD kCloseShare = 2, kShares = 3;
-// How long one window may take to answer whether the session may end.
-constexpr UINT kAnswerTimeout = 5000;
+// How long one window may take to answer whether the session may end, within the time left.
+constexpr DWORD kAnswerTimeout = 5000;
 
 // The Restart Manager's functions, from the system's library when it is there (from Vista on).
 struct RestartManager {
@@ -118,6 +118,11 @@ DWORD Elapsed(DWORD start) {
     return GetTickCount() - start;
 }
 
+DWORD TimeLeft(DWORD until) {
+    DWORD now = GetTickCount();
+    return LONG(until - now) > 0 ? until - now : 0;
+}
+
 // The window run's windows repaint while it waits: paint and timer messages are handled, input
 // goes nowhere, since every window of the program is disabled meanwhile.
 void HandlePendingMessages() {
@@ -130,6 +135,34 @@ void HandlePendingMessages() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+// Asks each top-level window of the process whether the session may end, and tells them that it
+// ends only when every one agreed: a program may ask "save changes?" in any of its windows and
+// must not end before it was asked. Otherwise each window asked hears that the session goes on.
+// A window that does not answer in time refuses. Whether all agreed.
+bool EndSessionOf(DWORD processId, DWORD until) {
+    std::vector<HWND> asked;
+    bool agreed = true;
+    for (HWND wnd : TopLevelWindows(processId)) {
+        DWORD_PTR mayEnd = 0;
+        DWORD left = TimeLeft(until);
+        bool answered = left > 0 && SendMessageTimeoutW(wnd, WM_QUERYENDSESSION, 0,
+                                                        ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG,
+                                                        std::min(left, kAnswerTimeout), &mayEnd);
+        // A window that went meanwhile has nothing to say.
+        if (!answered && !IsWindow(wnd)) continue;
+        asked.push_back(wnd);
+        if (!answered || !mayEnd) {
+            agreed = false;
+            break;
+        }
+    }
+    // Bounded as well: the silent run's time covers the whole close.
+    for (HWND wnd : asked)
+        SendMessageTimeoutW(wnd, WM_ENDSESSION, agreed, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG,
+                            std::min(TimeLeft(until), kAnswerTimeout), nullptr);
+    return agreed;
 }
 
 } // namespace
@@ -247,15 +280,11 @@ bool ProgramsInUse::Close(DWORD milliseconds, bool keepWindowsPainted, RunReport
         return true;
     for (ProgramInUse& program : programs_) {
         if (program.ended || program.otherSession) continue;
-        for (HWND wnd : TopLevelWindows(program.processId)) {
-            DWORD_PTR mayEnd = 0;
-            if (SendMessageTimeoutW(wnd, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP,
-                                    SMTO_ABORTIFHUNG, kAnswerTimeout, &mayEnd) &&
-                mayEnd)
-                SendMessageTimeoutW(wnd, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG,
-                                    kAnswerTimeout, nullptr);
-        }
-        report.Event(program.name + vcl::Widen(": Nachrichten zum Ende der Sitzung gesendet"));
+        bool agreed = EndSessionOf(program.processId, start + milliseconds);
+        report.Event(program.name +
+                     vcl::Widen(agreed ? ": Ende der Sitzung von allen Fenstern angenommen"
+                                       : ": Ende der Sitzung abgelehnt oder nicht beantwortet, "
+                                         "die Fenster erfahren, dass sie weitergeht"));
     }
     bool allEnded = WaitForEnd(start + milliseconds, keepWindowsPainted, start, report);
     for (const ProgramInUse& program : programs_)

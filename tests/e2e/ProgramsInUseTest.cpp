@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 using namespace driver;
 
@@ -45,9 +46,9 @@ std::string StandInPath() {
 class StandIn {
 public:
     StandIn(const std::string& exe, const std::string& document, bool ignoreClose,
-            const std::string& workingDirectory) {
-        std::string commandLine =
-            "\"" + exe + "\" \"" + document + "\"" + (ignoreClose ? " /ignore-close" : "");
+            const std::string& workingDirectory, const std::string& switches = {}) {
+        std::string commandLine = "\"" + exe + "\" \"" + document + "\"" +
+                                  (ignoreClose ? " /ignore-close" : "") + switches;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
@@ -117,9 +118,10 @@ protected:
     }
     void TearDown() override { fixture::RemoveTree(root); }
 
-    std::unique_ptr<StandIn> StartProduct(bool ignoreClose = false) {
+    std::unique_ptr<StandIn> StartProduct(bool ignoreClose = false,
+                                          const std::string& switches = {}) {
         return std::make_unique<StandIn>(program + "\\Torvel98.exe", program + "\\Beispiel.tv8",
-                                         ignoreClose, root);
+                                         ignoreClose, root, switches);
     }
 
     // The dialog that the window run shows next, read while it waits for its answer.
@@ -305,6 +307,14 @@ struct PlacedFile {
     std::string path;
 };
 
+std::vector<std::string> Lines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find('\r')));
+    return lines;
+}
+
 // A program in the root of a drive does not lie in the program folder, even when the run's
 // current folder on that drive is the program folder, which "C:" alone would name.
 TEST_F(StillOpen, AProgramInTheDrivesRootIsNotTheProducts) {
@@ -317,6 +327,49 @@ TEST_F(StillOpen, AProgramInTheDrivesRootIsNotTheProducts) {
     EXPECT_EQ(run.Wait(), kSuccess);
     EXPECT_TRUE(other.Running()) << "not sent the close message";
     EXPECT_FALSE(fixture::Exists(program));
+}
+
+// Runs that leave a running program for the next restart: the folder that its file was moved
+// into goes after the test, and the marks are put back as they were.
+class LeftForTheRestart : public StillOpen {
+protected:
+    void SetUp() override {
+        StillOpen::SetUp();
+        marksBefore = fixture::PendingDeletions();
+    }
+    void TearDown() override {
+        for (const std::string& mark : fixture::PendingDeletions()) {
+            size_t folder = mark.find("\\Torvel98-Neustart-");
+            if (folder == std::string::npos ||
+                std::find(marksBefore.begin(), marksBefore.end(), mark) != marksBefore.end())
+                continue;
+            fixture::RemoveTree(mark.substr(0, mark.find('\\', folder + 1)));
+        }
+        StillOpen::TearDown();
+    }
+
+    fixture::PendingDeletionsKept pending;
+    std::vector<std::string> marksBefore;
+};
+
+// A program hears that the session ends only when all its windows agreed to it: a window that
+// refuses keeps the others from hearing it, and each window asked hears that the session goes on.
+TEST_F(LeftForTheRestart, TheSessionEndsForNoWindowWhenOneRefuses) {
+    std::string record = root + "\\Sitzungsende.txt";
+    auto product = StartProduct(true, " \"/refuse-end-session=" + record + "\"");
+    WatchedRun run("/S");
+    EXPECT_EQ(run.Wait(), kRestartNeeded);
+    EXPECT_TRUE(product->Running());
+    std::vector<std::string> heard = Lines(record);
+    auto got = [&](const std::string& line) {
+        return std::find(heard.begin(), heard.end(), line) != heard.end();
+    };
+    EXPECT_TRUE(got("hidden WM_QUERYENDSESSION")) << ::testing::PrintToString(heard);
+    for (std::string window : {"main", "hidden"}) {
+        EXPECT_FALSE(got(window + " WM_ENDSESSION 1")) << ::testing::PrintToString(heard);
+        EXPECT_EQ(got(window + " WM_ENDSESSION 0"), got(window + " WM_QUERYENDSESSION"))
+            << ::testing::PrintToString(heard);
+    }
 }
 
 } // namespace

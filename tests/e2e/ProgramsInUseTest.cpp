@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <restartmanager.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -22,6 +24,18 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A file built beside the test program.
+std::string BesideTheTests(const std::string& name) {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string own = path;
+    return own.substr(0, own.find_last_of('\\')) + "\\" + name;
+}
+
+std::string StandInPath() {
+    return BesideTheTests("standin.exe");
+}
+
 // Whether the process shows a top-level window with that title: another stand-in may show the
 // same one.
 bool ShowsWindow(DWORD processId, const std::string& title) {
@@ -31,14 +45,6 @@ bool ShowsWindow(DWORD processId, const std::string& title) {
         if (owner == processId) return true;
     }
     return false;
-}
-
-// The stand-in, built beside the test program.
-std::string StandInPath() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string own = path;
-    return own.substr(0, own.find_last_of('\\')) + "\\standin.exe";
 }
 
 // The stand-in started from a copy named like the product's program, with its document held
@@ -82,6 +88,7 @@ public:
     bool Running() const {
         return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
     }
+    DWORD Id() const { return GetProcessId(process_.get()); }
     // Its exit code once it has ended by itself: 0 when its window was closed.
     std::optional<DWORD> ExitCode(int milliseconds = 10000) const {
         if (!WaitFor([&] { return !Running(); }, milliseconds)) return std::nullopt;
@@ -315,6 +322,87 @@ std::vector<std::string> Lines(const std::string& file) {
     return lines;
 }
 
+std::optional<std::string> EnvironmentVariable(const std::string& name) {
+    char value[32767];
+    DWORD length = GetEnvironmentVariableA(name.c_str(), value, sizeof value);
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string(value, length < sizeof value ? length : 0);
+}
+
+// Variables of this process's environment, which the programs it starts meanwhile inherit; put
+// back as they were when it goes.
+class EnvironmentSet {
+public:
+    EnvironmentSet() = default;
+    EnvironmentSet(const EnvironmentSet&) = delete;
+    EnvironmentSet& operator=(const EnvironmentSet&) = delete;
+    ~EnvironmentSet() {
+        for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved)
+            SetEnvironmentVariableA(saved->first.c_str(),
+                                    saved->second ? saved->second->c_str() : nullptr);
+    }
+    void Set(const std::string& name, const std::string& value) {
+        saved_.emplace_back(name, EnvironmentVariable(name));
+        SetEnvironmentVariableA(name.c_str(), value.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A process as the stand-in Restart Manager lists it: "id:type".
+std::string Listed(DWORD processId, RM_APP_TYPE type) {
+    return std::to_string(processId) + ":" + std::to_string(int(type));
+}
+
+// The stand-in Restart Manager (tests/standin/RestartManager.cpp) in the system folder, where the
+// program loads the library from. The file it takes the place of is moved aside, never written
+// over (a prefix may link its system files), and put back when it goes.
+class StandInRestartManager {
+public:
+    explicit StandInRestartManager(const std::string& folder)
+        : placed_(SystemFolder() + "\\rstrtmgr.dll"), saved_(folder + "\\rstrtmgr.dll"),
+          calls_(folder + "\\Aufrufe.txt") {
+        hadOne_ = MoveFileA(placed_.c_str(), saved_.c_str());
+        EXPECT_TRUE(CopyFileA(BesideTheTests("rstrtmgr.dll").c_str(), placed_.c_str(), TRUE))
+            << "error " << GetLastError();
+    }
+    ~StandInRestartManager() {
+        EXPECT_TRUE(DeleteFileA(placed_.c_str())) << "not removed";
+        if (hadOne_) {
+            EXPECT_TRUE(MoveFileA(saved_.c_str(), placed_.c_str())) << "not put back";
+        }
+    }
+    StandInRestartManager(const StandInRestartManager&) = delete;
+    StandInRestartManager& operator=(const StandInRestartManager&) = delete;
+
+    // A silent run for which the stand-in lists these processes ("id:type,...").
+    std::unique_ptr<WatchedRun> Run(const std::string& listed) const {
+        EnvironmentSet environment;
+        // Wine 8 loads a library in the system folder that is not one of its own in place of
+        // its builtin one; the run's environment, which Wine's loader reads in each process,
+        // asks for that as well, whatever the prefix's settings.
+        std::string overrides = EnvironmentVariable("WINEDLLOVERRIDES").value_or("");
+        environment.Set("WINEDLLOVERRIDES",
+                        overrides + (overrides.empty() ? "" : ";") + "rstrtmgr=n");
+        environment.Set("TORVEL_RM_LIST", listed);
+        environment.Set("TORVEL_RM_CALLS", calls_);
+        return std::make_unique<WatchedRun>("/S");
+    }
+    // The calls it had, in order.
+    std::vector<std::string> Calls() const { return Lines(calls_); }
+
+private:
+    static std::string SystemFolder() {
+        char folder[MAX_PATH];
+        UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+        return std::string(folder, length < MAX_PATH ? length : 0);
+    }
+
+    std::string placed_, saved_, calls_;
+    bool hadOne_ = false;
+};
+
 // A program in the root of a drive does not lie in the program folder, even when the run's
 // current folder on that drive is the program folder, which "C:" alone would name.
 TEST_F(StillOpen, AProgramInTheDrivesRootIsNotTheProducts) {
@@ -371,5 +459,77 @@ TEST_F(LeftForTheRestart, TheSessionEndsForNoWindowWhenOneRefuses) {
             << ::testing::PrintToString(heard);
     }
 }
+
+struct ListedCase {
+    const char* name;
+    // How the Restart Manager lists the product's stand-in (RM_APP_TYPE).
+    RM_APP_TYPE productAs;
+    // Listed as well: a program outside the program folder that holds a file of the product.
+    bool another;
+    // Listed as well: the run itself, as when it runs from the program folder.
+    bool theRunItself;
+    bool shutsDown;
+    bool productEnds;
+    DWORD exitCode;
+};
+
+void PrintTo(const ListedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr const char* kNo32BitRestartManager =
+    "skipped on the emulated 32-bit tier: the stand-in Restart Manager is built as a 64-bit "
+    "library only, which the 32-bit program cannot load";
+
+class ListedByTheRestartManager : public LeftForTheRestart,
+                                  public ::testing::WithParamInterface<ListedCase> {};
+
+// RmShutdown ends what the Restart Manager lists, and may end a service or Explorer without
+// restarting it: it is asked only when every program listed is the product's.
+TEST_P(ListedByTheRestartManager, ShutsDownOnlyWhenAllListedAreTheProducts) {
+    if (OnTheEmulated32BitTier()) GTEST_SKIP() << kNo32BitRestartManager;
+    const ListedCase& c = GetParam();
+    auto product = StartProduct();
+    std::string listed = Listed(product->Id(), c.productAs);
+    std::unique_ptr<StandIn> another;
+    if (c.another) {
+        std::string elsewhere = root + "\\Anderswo";
+        fixture::MakeFolder(elsewhere);
+        ASSERT_TRUE(CopyFileA(StandInPath().c_str(), (elsewhere + "\\Notizen.exe").c_str(), FALSE));
+        another = std::make_unique<StandIn>(elsewhere + "\\Notizen.exe", program + "\\Liesmich.txt",
+                                            false, root);
+        listed += "," + Listed(another->Id(), RmMainWindow);
+    }
+    if (c.theRunItself) listed += ",self:" + std::to_string(int(RmMainWindow));
+    StandInRestartManager restartManager(root);
+    DWORD start = GetTickCount();
+    auto run = restartManager.Run(listed);
+    EXPECT_EQ(run->Wait(), c.exitCode);
+    EXPECT_LE(GetTickCount() - start, 10000u) << "waiting for none but the product's programs";
+    std::vector<std::string> calls = restartManager.Calls();
+    auto called = [&](const char* call) { return std::count(calls.begin(), calls.end(), call); };
+    ASSERT_GE(called("RmGetList"), 1) << "the stand-in was asked";
+    EXPECT_EQ(called("RmShutdown"), c.shutsDown ? 1 : 0) << ::testing::PrintToString(calls);
+    EXPECT_EQ(called("RmEndSession"), 1) << ::testing::PrintToString(calls);
+    if (c.productEnds)
+        EXPECT_EQ(product->ExitCode(), 0u) << "ended by being asked";
+    else
+        EXPECT_TRUE(product->Running()) << "not asked";
+    if (another) {
+        EXPECT_TRUE(another->Running()) << "not the product's: not asked";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Silent, ListedByTheRestartManager,
+    ::testing::Values(
+        ListedCase{"OnlyTheProduct", RmMainWindow, false, false, true, true, kSuccess},
+        ListedCase{"TheProductAndTheRunItself", RmMainWindow, false, true, true, true, kSuccess},
+        // Its file stays in use: marked for the next restart.
+        ListedCase{"AnotherProgramToo", RmMainWindow, true, false, false, true, kRestartNeeded},
+        ListedCase{"TheProductAsAService", RmService, false, false, false, false, kRestartNeeded},
+        ListedCase{"TheProductAsExplorer", RmExplorer, false, false, false, false, kRestartNeeded},
+        ListedCase{"TheProductAsCritical", RmCritical, false, false, false, false, kRestartNeeded}),
+    [](const ::testing::TestParamInfo<ListedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -147,6 +147,22 @@ void HandlePendingMessages() {
     }
 }
 
+// Waits until one of the handles is signalled or the time is reached, the window run's windows
+// repainting meanwhile. Which one was signalled.
+std::optional<size_t> WaitForAny(const std::vector<HANDLE>& handles, DWORD until,
+                                 bool keepWindowsPainted) {
+    const DWORD count = DWORD(handles.size());
+    for (;;) {
+        DWORD result = keepWindowsPainted
+                           ? MsgWaitForMultipleObjects(count, handles.data(), FALSE,
+                                                       TimeLeft(until), QS_ALLINPUT)
+                           : WaitForMultipleObjects(count, handles.data(), FALSE, TimeLeft(until));
+        if (result - WAIT_OBJECT_0 < count) return size_t(result - WAIT_OBJECT_0);
+        if (result != WAIT_OBJECT_0 + count) return std::nullopt;
+        HandlePendingMessages();
+    }
+}
+
 // Asks each top-level window of the process whether the session may end, and tells them that it
 // ends only when every one agreed: a program may ask "save changes?" in any of its windows and
 // must not end before it was asked. Otherwise each window asked hears that the session goes on.
@@ -195,13 +211,42 @@ bool ToBeAsked(const ProgramInUse& program) {
 
 } // namespace
 
-ProgramsInUse::ProgramsInUse(ProgramsInUse&& other) noexcept
-    : session_(std::exchange(other.session_, std::nullopt)), programs_(std::move(other.programs_)) {
+// A Restart Manager session, ended when its last owner lets it go.
+class RestartManagerSession {
+public:
+    explicit RestartManagerSession(DWORD handle) : handle_(handle) {}
+    RestartManagerSession(const RestartManagerSession&) = delete;
+    RestartManagerSession& operator=(const RestartManagerSession&) = delete;
+    ~RestartManagerSession() { Rm().end(handle_); }
+
+    // Asks what the session lists to close, without force; may take long.
+    void Shutdown() const { Rm().shutdown(handle_, 0, nullptr); }
+
+private:
+    DWORD handle_;
+};
+
+namespace {
+
+using SharedSession = std::shared_ptr<RestartManagerSession>;
+
+DWORD WINAPI CallShutdown(void* parameter) {
+    std::unique_ptr<SharedSession> session(static_cast<SharedSession*>(parameter));
+    (*session)->Shutdown();
+    return 0;
 }
 
-ProgramsInUse::~ProgramsInUse() {
-    if (session_) Rm().end(*session_);
+// RmShutdown on a thread of its own, which owns the session with the caller until the call has
+// returned: the caller may stop waiting and let its share go. No thread when none can be made.
+vcl::UniqueKernelObject StartShutdown(const SharedSession& session) {
+    auto handedOver = std::make_unique<SharedSession>(session);
+    vcl::UniqueKernelObject thread(
+        CreateThread(nullptr, 0, CallShutdown, handedOver.get(), 0, nullptr));
+    if (thread) handedOver.release();
+    return thread;
 }
+
+} // namespace
 
 ProgramsInUse ProgramsInUse::Find(const vcl::HeldFolder& programFolder,
                                   const std::vector<std::wstring>& files, RunReport& report) {
@@ -227,7 +272,7 @@ void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files,
     DWORD handle = 0;
     WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
     if (rm.start(&handle, 0, key) != ERROR_SUCCESS) return;
-    session_ = handle;
+    session_ = std::make_shared<RestartManagerSession>(handle);
     std::vector<LPCWSTR> names;
     for (const std::wstring& file : files)
         names.push_back(file.c_str());
@@ -298,22 +343,31 @@ std::string ProgramsInUse::Names() const {
 bool ProgramsInUse::Close(DWORD milliseconds, bool keepWindowsPainted, RunReport& report) {
     std::optional<vcl::TaskWindowsDisabled> disabled;
     if (keepWindowsPainted) disabled.emplace();
-    DWORD start = GetTickCount();
-    ShutDownThroughRestartManager(report);
-    PostCloseMessages(report);
-    if (WaitForEnd(start + milliseconds / kShares * kCloseShare, keepWindowsPainted, start, report))
-        return true;
-    AskToEndSession(start + milliseconds, report);
-    bool allEnded = WaitForEnd(start + milliseconds, keepWindowsPainted, start, report);
+    const DWORD start = GetTickCount(), until = start + milliseconds;
+    bool allEnded;
+    if (ShutDownThroughRestartManager(until, keepWindowsPainted, report)) {
+        PostCloseMessages(report);
+        allEnded = WaitForEnd(start + milliseconds / kShares * kCloseShare, keepWindowsPainted,
+                              start, report);
+        if (!allEnded) {
+            AskToEndSession(until, report);
+            allEnded = WaitForEnd(until, keepWindowsPainted, start, report);
+        }
+    } else {
+        // The time is over: only what has ended meanwhile is noted.
+        allEnded = WaitForEnd(until, keepWindowsPainted, start, report);
+    }
     ReportStillRunning(start, report);
     return allEnded;
 }
 
 // RmShutdown ends what the session lists, a service or Explorer included, and restarts none of
-// them: it is asked only when every program listed is the product's.
-void ProgramsInUse::ShutDownThroughRestartManager(RunReport& report) {
+// them: it is asked only when every program listed is the product's. It may take long, and the
+// run waits for it only until the time. Whether the time is not over.
+bool ProgramsInUse::ShutDownThroughRestartManager(DWORD until, bool keepWindowsPainted,
+                                                  RunReport& report) {
     auto listed = [](const ProgramInUse& program) { return program.listedByRestartManager; };
-    if (std::none_of(programs_.begin(), programs_.end(), listed)) return;
+    if (std::none_of(programs_.begin(), programs_.end(), listed)) return true;
     auto other = std::find_if(programs_.begin(), programs_.end(), [](const ProgramInUse& program) {
         return program.listedByRestartManager && !program.whyNotTheProducts.empty();
     });
@@ -321,10 +375,18 @@ void ProgramsInUse::ShutDownThroughRestartManager(RunReport& report) {
         report.Event(L"Restart Manager nicht zum Schließen verwendet: " + other->name +
                      L" ist kein Programm von Torvel 98 (" + vcl::Widen(other->whyNotTheProducts) +
                      L")");
-        return;
+        return true;
     }
     report.Event("Programme über den Restart Manager zum Schließen aufgefordert, ohne Zwang");
-    Rm().shutdown(*session_, 0, nullptr);
+    vcl::UniqueKernelObject call = StartShutdown(session_);
+    if (!call) {
+        report.Event(vcl::Format("Restart Manager nicht aufgerufen, kein Thread (Fehler %lu)",
+                                 GetLastError()));
+        return true;
+    }
+    if (WaitForAny({call.get()}, until, keepWindowsPainted)) return true;
+    report.Event("Restart Manager: Aufforderung zum Schließen nach Ablauf der Zeit nicht beendet");
+    return false;
 }
 
 void ProgramsInUse::PostCloseMessages(RunReport& report) {
@@ -369,23 +431,11 @@ bool ProgramsInUse::WaitForEnd(DWORD until, bool keepWindowsPainted, DWORD start
             handles.push_back(program.process.get());
         }
         if (running.empty()) return true;
-        DWORD now = GetTickCount();
-        DWORD left = LONG(until - now) > 0 ? until - now : 0;
-        DWORD result =
-            keepWindowsPainted
-                ? MsgWaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE, left,
-                                            QS_ALLINPUT)
-                : WaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE, left);
-        if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + handles.size()) {
-            ProgramInUse& ended = *running[result - WAIT_OBJECT_0];
-            ended.ended = true;
-            report.Event(ended.name +
-                         vcl::Widen(vcl::Format(": beendet nach %lu ms", Elapsed(start))));
-        } else if (result == WAIT_OBJECT_0 + handles.size()) {
-            HandlePendingMessages();
-        } else {
-            return false;
-        }
+        std::optional<size_t> signalled = WaitForAny(handles, until, keepWindowsPainted);
+        if (!signalled) return false;
+        ProgramInUse& ended = *running[*signalled];
+        ended.ended = true;
+        report.Event(ended.name + vcl::Widen(vcl::Format(": beendet nach %lu ms", Elapsed(start))));
     }
 }
 

@@ -7,11 +7,13 @@
 #include "vcl/platform/Folder.h"
 #include "vcl/platform/Handles.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class RunReport;
+class RestartManagerSession;
 
 struct ProgramInUse {
     DWORD processId = 0;
@@ -31,11 +33,6 @@ struct ProgramInUse {
 
 class ProgramsInUse {
 public:
-    ProgramsInUse() = default;
-    ProgramsInUse(ProgramsInUse&& other) noexcept;
-    ProgramsInUse& operator=(ProgramsInUse&&) = delete;
-    ~ProgramsInUse();
-
     // The programs that hold one of the files, as the Restart Manager lists them, and every
     // process whose program file lies in the folder held open. A program is the product's when
     // the folder that holds its program file has that folder's identity, never by a name. This
@@ -50,9 +47,9 @@ public:
     // Asks each of the product's programs to close: through the Restart Manager when every
     // program it listed is the product's (it would end whatever it listed), then with the close
     // message to each of its top-level windows, and when that does not end it, with the
-    // messages of the session's end. Waits for them at most the given time; with
-    // keepWindowsPainted the program's windows repaint meanwhile (and take no input). Whether
-    // every program that was asked has ended.
+    // messages of the session's end. Takes at most the given time, the Restart Manager's call
+    // included; with keepWindowsPainted the program's windows repaint meanwhile (and take no
+    // input). Whether every program that was asked has ended.
     bool Close(DWORD milliseconds, bool keepWindowsPainted, RunReport& report);
 
 private:
@@ -60,13 +57,15 @@ private:
                            const std::optional<vcl::FileIdentity>& programFolder);
     void AddRunningFrom(const std::optional<vcl::FileIdentity>& programFolder);
     void Add(ProgramInUse program);
-    void ShutDownThroughRestartManager(RunReport& report);
+    bool ShutDownThroughRestartManager(DWORD until, bool keepWindowsPainted, RunReport& report);
     void PostCloseMessages(RunReport& report);
     void AskToEndSession(DWORD until, RunReport& report);
     bool WaitForEnd(DWORD until, bool keepWindowsPainted, DWORD start, RunReport& report);
     void ReportStillRunning(DWORD start, RunReport& report) const;
 
-    std::optional<DWORD> session_;
+    // Shared with the thread that calls RmShutdown, which the run may stop waiting for: the
+    // session ends when neither needs it any more.
+    std::shared_ptr<RestartManagerSession> session_;
     std::vector<ProgramInUse> programs_;
 };
 

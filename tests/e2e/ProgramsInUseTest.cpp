@@ -377,7 +377,7 @@ public:
     StandInRestartManager& operator=(const StandInRestartManager&) = delete;
 
     // A silent run for which the stand-in lists these processes ("id:type,...").
-    std::unique_ptr<WatchedRun> Run(const std::string& listed) const {
+    std::unique_ptr<WatchedRun> Run(const std::string& listed, bool shutdownHangs) const {
         EnvironmentSet environment;
         // Wine 8 loads a library in the system folder that is not one of its own in place of
         // its builtin one; the run's environment, which Wine's loader reads in each process,
@@ -387,6 +387,7 @@ public:
                         overrides + (overrides.empty() ? "" : ";") + "rstrtmgr=n");
         environment.Set("TORVEL_RM_LIST", listed);
         environment.Set("TORVEL_RM_CALLS", calls_);
+        environment.Set("TORVEL_RM_SHUTDOWN", shutdownHangs ? "hang" : "");
         return std::make_unique<WatchedRun>("/S");
     }
     // The calls it had, in order.
@@ -468,9 +469,12 @@ struct ListedCase {
     bool another;
     // Listed as well: the run itself, as when it runs from the program folder.
     bool theRunItself;
+    // RmShutdown never returns, as when a program it asks never answers.
+    bool shutdownHangs;
     bool shutsDown;
     bool productEnds;
     DWORD exitCode;
+    DWORD withinMs;
 };
 
 void PrintTo(const ListedCase& c, std::ostream* os) {
@@ -503,14 +507,16 @@ TEST_P(ListedByTheRestartManager, ShutsDownOnlyWhenAllListedAreTheProducts) {
     if (c.theRunItself) listed += ",self:" + std::to_string(int(RmMainWindow));
     StandInRestartManager restartManager(root);
     DWORD start = GetTickCount();
-    auto run = restartManager.Run(listed);
+    auto run = restartManager.Run(listed, c.shutdownHangs);
     EXPECT_EQ(run->Wait(), c.exitCode);
-    EXPECT_LE(GetTickCount() - start, 10000u) << "waiting for none but the product's programs";
+    EXPECT_LE(GetTickCount() - start, c.withinMs) << "within the bound, waiting for none but "
+                                                     "the product's programs";
     std::vector<std::string> calls = restartManager.Calls();
     auto called = [&](const char* call) { return std::count(calls.begin(), calls.end(), call); };
     ASSERT_GE(called("RmGetList"), 1) << "the stand-in was asked";
     EXPECT_EQ(called("RmShutdown"), c.shutsDown ? 1 : 0) << ::testing::PrintToString(calls);
-    EXPECT_EQ(called("RmEndSession"), 1) << ::testing::PrintToString(calls);
+    // Never while RmShutdown may still run in it.
+    EXPECT_EQ(called("RmEndSession"), c.shutdownHangs ? 0 : 1) << ::testing::PrintToString(calls);
     if (c.productEnds)
         EXPECT_EQ(product->ExitCode(), 0u) << "ended by being asked";
     else
@@ -522,14 +528,21 @@ TEST_P(ListedByTheRestartManager, ShutsDownOnlyWhenAllListedAreTheProducts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Silent, ListedByTheRestartManager,
-    ::testing::Values(
-        ListedCase{"OnlyTheProduct", RmMainWindow, false, false, true, true, kSuccess},
-        ListedCase{"TheProductAndTheRunItself", RmMainWindow, false, true, true, true, kSuccess},
-        // Its file stays in use: marked for the next restart.
-        ListedCase{"AnotherProgramToo", RmMainWindow, true, false, false, true, kRestartNeeded},
-        ListedCase{"TheProductAsAService", RmService, false, false, false, false, kRestartNeeded},
-        ListedCase{"TheProductAsExplorer", RmExplorer, false, false, false, false, kRestartNeeded},
-        ListedCase{"TheProductAsCritical", RmCritical, false, false, false, false, kRestartNeeded}),
+    ::testing::Values(ListedCase{"OnlyTheProduct", RmMainWindow, false, false, false, true, true,
+                                 kSuccess, 10000},
+                      ListedCase{"TheProductAndTheRunItself", RmMainWindow, false, true, false,
+                                 true, true, kSuccess, 10000},
+                      // Its file stays in use: marked for the next restart.
+                      ListedCase{"AnotherProgramToo", RmMainWindow, true, false, false, false, true,
+                                 kRestartNeeded, 10000},
+                      ListedCase{"TheProductAsAService", RmService, false, false, false, false,
+                                 false, kRestartNeeded, 10000},
+                      ListedCase{"TheProductAsExplorer", RmExplorer, false, false, false, false,
+                                 false, kRestartNeeded, 10000},
+                      ListedCase{"TheProductAsCritical", RmCritical, false, false, false, false,
+                                 false, kRestartNeeded, 10000},
+                      ListedCase{"ShutdownNeverReturns", RmMainWindow, false, false, true, true,
+                                 false, kRestartNeeded, 25000}),
     [](const ::testing::TestParamInfo<ListedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,8 +4,9 @@
 //   TORVEL_RM_LIST      "id:type,id:type,...": a process id ("self": the process that loaded
 //                       the library) and the number of its RM_APP_TYPE
 //   TORVEL_RM_CALLS     the file the calls are noted in
-// RmShutdown asks each listed program to close with WM_CLOSE to its top-level windows and returns
-// without waiting.
+//   TORVEL_RM_SHUTDOWN  "hang": RmShutdown never returns, as when a program it asks never answers;
+//                       otherwise it asks each listed program to close with WM_CLOSE to its
+//                       top-level windows and returns without waiting
 #include "vcl/platform/Handles.h"
 
 #include <windows.h>
@@ -119,6 +120,7 @@ __declspec(dllexport) DWORD WINAPI
 
 __declspec(dllexport) DWORD WINAPI RmShutdown(DWORD, ULONG, RM_WRITE_STATUS_CALLBACK) {
     Note("RmShutdown");
+    if (Environment(L"TORVEL_RM_SHUTDOWN") == L"hang") Sleep(INFINITE);
     std::vector<Listed> listed = ListedProcesses();
     EnumWindows(CloseWindowOfListed, reinterpret_cast<LPARAM>(&listed));
     return ERROR_SUCCESS;

@@ -17,8 +17,8 @@ namespace {
 
 // Of the time to wait, the share for the close message; the rest is for the session's end.
 constexpr DWORD kCloseShare = 2, kShares = 3;
-// How long one window may take to answer whether the session may end.
-constexpr UINT kAnswerTimeout = 5000;
+// How long one window may take to answer whether the session may end, within the time left.
+constexpr DWORD kAnswerTimeout = 5000;
 
 // The Restart Manager's functions, from the system's library when it is there (from Vista on).
 struct RestartManager {
@@ -98,6 +98,16 @@ bool IsOwnProgramFile(HANDLE process) {
     return vcl::IdentityOf(vcl::ProcessImagePath(process), image) && image == own;
 }
 
+// Whether the folder that holds the program file is the program folder, by identity. The folder
+// is the one the full path names: a program in a drive's root lies in that root, never in "D:",
+// the drive's current folder, which may well be the program folder.
+bool InProgramFolder(const std::wstring& image,
+                     const std::optional<vcl::FileIdentity>& programFolder) {
+    vcl::FileIdentity folder;
+    return programFolder && vcl::IdentityOf(vcl::ExtractFilePath(image), folder) &&
+           folder == *programFolder;
+}
+
 // Each running process but this one, opened for waiting, with its program file.
 template <class Visit> void ForEachProcess(Visit visit) {
     vcl::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -118,6 +128,11 @@ DWORD Elapsed(DWORD start) {
     return GetTickCount() - start;
 }
 
+DWORD TimeLeft(DWORD until) {
+    DWORD now = GetTickCount();
+    return LONG(until - now) > 0 ? until - now : 0;
+}
+
 // The window run's windows repaint while it waits: paint and timer messages are handled, input
 // goes nowhere, since every window of the program is disabled meanwhile.
 void HandlePendingMessages() {
@@ -132,40 +147,136 @@ void HandlePendingMessages() {
     }
 }
 
+// Waits until one of the handles is signalled or the time is reached, the window run's windows
+// repainting meanwhile. Which one was signalled.
+std::optional<size_t> WaitForAny(const std::vector<HANDLE>& handles, DWORD until,
+                                 bool keepWindowsPainted) {
+    const DWORD count = DWORD(handles.size());
+    for (;;) {
+        DWORD result = keepWindowsPainted
+                           ? MsgWaitForMultipleObjects(count, handles.data(), FALSE,
+                                                       TimeLeft(until), QS_ALLINPUT)
+                           : WaitForMultipleObjects(count, handles.data(), FALSE, TimeLeft(until));
+        if (result - WAIT_OBJECT_0 < count) return size_t(result - WAIT_OBJECT_0);
+        if (result != WAIT_OBJECT_0 + count) return std::nullopt;
+        HandlePendingMessages();
+    }
+}
+
+// Asks each top-level window of the process whether the session may end, and tells them that it
+// ends only when every one agreed: a program may ask "save changes?" in any of its windows and
+// must not end before it was asked. Otherwise each window asked hears that the session goes on.
+// A window that does not answer in time refuses. Whether all agreed.
+bool EndSessionOf(DWORD processId, DWORD until) {
+    std::vector<HWND> asked;
+    bool agreed = true;
+    for (HWND wnd : TopLevelWindows(processId)) {
+        DWORD_PTR mayEnd = 0;
+        DWORD left = TimeLeft(until);
+        bool answered = left > 0 && SendMessageTimeoutW(wnd, WM_QUERYENDSESSION, 0,
+                                                        ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG,
+                                                        std::min(left, kAnswerTimeout), &mayEnd);
+        // A window that went meanwhile has nothing to say.
+        if (!answered && !IsWindow(wnd)) continue;
+        asked.push_back(wnd);
+        if (!answered || !mayEnd) {
+            agreed = false;
+            break;
+        }
+    }
+    // Bounded as well: the silent run's time covers the whole close.
+    for (HWND wnd : asked)
+        SendMessageTimeoutW(wnd, WM_ENDSESSION, agreed, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG,
+                            std::min(TimeLeft(until), kAnswerTimeout), nullptr);
+    return agreed;
+}
+
+// Why a program that the Restart Manager lists is not one of the product's; empty for one.
+std::string WhyNotTheProducts(const RM_PROCESS_INFO& info, bool inProgramFolder) {
+    switch (info.ApplicationType) {
+    case RmService:
+        return "Dienst";
+    case RmExplorer:
+        return "Explorer";
+    case RmCritical:
+        return "vom System benötigt";
+    default:
+        return inProgramFolder ? std::string() : "nicht aus dem Programmordner";
+    }
+}
+
+bool ToBeAsked(const ProgramInUse& program) {
+    return !program.otherSession && program.whyNotTheProducts.empty();
+}
+
 } // namespace
 
-ProgramsInUse::ProgramsInUse(ProgramsInUse&& other) noexcept
-    : session_(std::exchange(other.session_, std::nullopt)),
-      listedByRestartManager_(other.listedByRestartManager_),
-      programs_(std::move(other.programs_)) {}
+// A Restart Manager session, ended when its last owner lets it go.
+class RestartManagerSession {
+public:
+    explicit RestartManagerSession(DWORD handle) : handle_(handle) {}
+    RestartManagerSession(const RestartManagerSession&) = delete;
+    RestartManagerSession& operator=(const RestartManagerSession&) = delete;
+    ~RestartManagerSession() { Rm().end(handle_); }
 
-ProgramsInUse::~ProgramsInUse() {
-    if (session_) Rm().end(*session_);
+    // Asks what the session lists to close, without force; may take long.
+    void Shutdown() const { Rm().shutdown(handle_, 0, nullptr); }
+
+private:
+    DWORD handle_;
+};
+
+namespace {
+
+using SharedSession = std::shared_ptr<RestartManagerSession>;
+
+DWORD WINAPI CallShutdown(void* parameter) {
+    std::unique_ptr<SharedSession> session(static_cast<SharedSession*>(parameter));
+    (*session)->Shutdown();
+    return 0;
 }
+
+// RmShutdown on a thread of its own, which owns the session with the caller until the call has
+// returned: the caller may stop waiting and let its share go. No thread when none can be made.
+vcl::UniqueKernelObject StartShutdown(const SharedSession& session) {
+    auto handedOver = std::make_unique<SharedSession>(session);
+    vcl::UniqueKernelObject thread(
+        CreateThread(nullptr, 0, CallShutdown, handedOver.get(), 0, nullptr));
+    if (thread) handedOver.release();
+    return thread;
+}
+
+} // namespace
 
 ProgramsInUse ProgramsInUse::Find(const vcl::HeldFolder& programFolder,
                                   const std::vector<std::wstring>& files, RunReport& report) {
+    std::optional<vcl::FileIdentity> folder;
+    if (programFolder) folder = programFolder.Identity();
     ProgramsInUse found;
-    found.AskRestartManager(files);
-    found.AddRunningFrom(programFolder);
+    found.AskRestartManager(files, folder);
+    found.AddRunningFrom(folder);
     for (const ProgramInUse& program : found.programs_)
         report.Event(L"Programm in Gebrauch: " + program.name +
-                     vcl::Widen(vcl::Format(" (Prozess %lu%s)", program.processId,
-                                            program.otherSession ? ", andere Sitzung" : "")));
+                     vcl::Widen(vcl::Format(
+                         " (Prozess %lu%s%s%s)", program.processId,
+                         program.otherSession ? ", andere Sitzung" : "",
+                         program.whyNotTheProducts.empty() ? "" : ", kein Programm von Torvel 98: ",
+                         program.whyNotTheProducts.c_str())));
     return found;
 }
 
-void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files) {
+void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files,
+                                      const std::optional<vcl::FileIdentity>& programFolder) {
     const RestartManager& rm = Rm();
     if (files.empty() || !rm.Complete()) return;
-    DWORD session = 0;
+    DWORD handle = 0;
     WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
-    if (rm.start(&session, 0, key) != ERROR_SUCCESS) return;
-    session_ = session;
+    if (rm.start(&handle, 0, key) != ERROR_SUCCESS) return;
+    session_ = std::make_shared<RestartManagerSession>(handle);
     std::vector<LPCWSTR> names;
     for (const std::wstring& file : files)
         names.push_back(file.c_str());
-    if (rm.registerResources(session, UINT(names.size()), names.data(), 0, nullptr, 0, nullptr) !=
+    if (rm.registerResources(handle, UINT(names.size()), names.data(), 0, nullptr, 0, nullptr) !=
         ERROR_SUCCESS)
         return;
     std::vector<RM_PROCESS_INFO> listed;
@@ -175,64 +286,118 @@ void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files) {
     for (int attempt = 0; attempt < 4 && result == ERROR_MORE_DATA; ++attempt) {
         listed.resize(needed);
         count = UINT(listed.size());
-        result = rm.getList(session, &needed, &count, listed.data(), &reasons);
+        result = rm.getList(handle, &needed, &count, listed.data(), &reasons);
     }
     if (result != ERROR_SUCCESS) return;
     for (UINT i = 0; i < count; ++i) {
         const RM_PROCESS_INFO& info = listed[i];
-        vcl::UniqueKernelObject process = OpenForWaiting(info.Process.dwProcessId);
+        ProgramInUse program;
+        program.processId = info.Process.dwProcessId;
+        program.process = OpenForWaiting(program.processId);
         // An id that was given anew since the list was made is another program.
-        if (!process || !StartedAt(process.get(), info.Process.ProcessStartTime)) continue;
-        if (Add(info.Process.dwProcessId, info.strAppName, std::move(process)))
-            listedByRestartManager_ = true;
+        if (!program.process || !StartedAt(program.process.get(), info.Process.ProcessStartTime))
+            continue;
+        program.name = info.strAppName;
+        program.whyNotTheProducts = WhyNotTheProducts(
+            info, InProgramFolder(vcl::ProcessImagePath(program.process.get()), programFolder));
+        program.listedByRestartManager = true;
+        Add(std::move(program));
     }
 }
 
-void ProgramsInUse::AddRunningFrom(const vcl::HeldFolder& programFolder) {
+void ProgramsInUse::AddRunningFrom(const std::optional<vcl::FileIdentity>& programFolder) {
     if (!programFolder) return;
-    vcl::FileIdentity folder = programFolder.Identity();
     ForEachProcess(
         [&](DWORD processId, vcl::UniqueKernelObject process, const std::wstring& image) {
-            vcl::FileIdentity imageFolder;
-            if (!vcl::IdentityOf(vcl::ExtractFileDir(image), imageFolder) || imageFolder != folder)
-                return;
-            std::wstring title = MainWindowTitle(processId);
-            Add(processId, title.empty() ? vcl::ExtractFileName(image) : title, std::move(process));
+            if (!InProgramFolder(image, programFolder)) return;
+            ProgramInUse program;
+            program.processId = processId;
+            program.name = MainWindowTitle(processId);
+            if (program.name.empty()) program.name = vcl::ExtractFileName(image);
+            program.process = std::move(process);
+            Add(std::move(program));
         });
 }
 
-bool ProgramsInUse::Add(DWORD processId, std::wstring name, vcl::UniqueKernelObject process) {
-    if (processId == GetCurrentProcessId() || IsOwnProgramFile(process.get())) return false;
+void ProgramsInUse::Add(ProgramInUse program) {
+    if (program.processId == GetCurrentProcessId() || IsOwnProgramFile(program.process.get()))
+        return;
     for (const ProgramInUse& known : programs_)
-        if (known.processId == processId) return true;
-    ProgramInUse program;
-    program.processId = processId;
-    program.name = std::move(name);
-    program.otherSession = SessionOf(processId) != SessionOf(GetCurrentProcessId());
-    program.process = std::move(process);
+        if (known.processId == program.processId) return;
+    program.otherSession = SessionOf(program.processId) != SessionOf(GetCurrentProcessId());
     programs_.push_back(std::move(program));
-    return true;
 }
 
 std::string ProgramsInUse::Names() const {
     std::string names;
     for (const ProgramInUse& program : programs_)
         names += vcl::Narrow(program.name) +
-                 (program.otherSession ? " (Sitzung eines anderen Benutzers)" : "") + "\n";
+                 (program.otherSession ? " (Sitzung eines anderen Benutzers)" : "") +
+                 (program.whyNotTheProducts.empty()
+                      ? ""
+                      : " (kein Programm von Torvel 98, wird nicht geschlossen)") +
+                 "\n";
     return names;
 }
 
 bool ProgramsInUse::Close(DWORD milliseconds, bool keepWindowsPainted, RunReport& report) {
     std::optional<vcl::TaskWindowsDisabled> disabled;
     if (keepWindowsPainted) disabled.emplace();
-    DWORD start = GetTickCount();
-    if (listedByRestartManager_) {
-        report.Event("Programme über den Restart Manager zum Schließen aufgefordert, ohne Zwang");
-        Rm().shutdown(*session_, 0, nullptr);
+    const DWORD start = GetTickCount(), until = start + milliseconds;
+    bool allEnded;
+    if (ShutDownThroughRestartManager(until, keepWindowsPainted, report)) {
+        PostCloseMessages(report);
+        allEnded = WaitForEnd(start + milliseconds / kShares * kCloseShare, keepWindowsPainted,
+                              start, report);
+        if (!allEnded) {
+            AskToEndSession(until, report);
+            allEnded = WaitForEnd(until, keepWindowsPainted, start, report);
+        }
+    } else {
+        // The time is over: only what has ended meanwhile is noted.
+        allEnded = WaitForEnd(until, keepWindowsPainted, start, report);
     }
+    ReportStillRunning(start, report);
+    return allEnded;
+}
+
+// RmShutdown ends what the session lists, a service or Explorer included, and restarts none of
+// them: it is asked only when every program listed is the product's. It may take long, and the
+// run waits for it only until the time. Whether the time is not over.
+bool ProgramsInUse::ShutDownThroughRestartManager(DWORD until, bool keepWindowsPainted,
+                                                  RunReport& report) {
+    auto listed = [](const ProgramInUse& program) { return program.listedByRestartManager; };
+    if (std::none_of(programs_.begin(), programs_.end(), listed)) return true;
+    auto other = std::find_if(programs_.begin(), programs_.end(), [](const ProgramInUse& program) {
+        return program.listedByRestartManager && !program.whyNotTheProducts.empty();
+    });
+    if (other != programs_.end()) {
+        report.Event(L"Restart Manager nicht zum Schließen verwendet: " + other->name +
+                     L" ist kein Programm von Torvel 98 (" + vcl::Widen(other->whyNotTheProducts) +
+                     L")");
+        return true;
+    }
+    report.Event("Programme über den Restart Manager zum Schließen aufgefordert, ohne Zwang");
+    vcl::UniqueKernelObject call = StartShutdown(session_);
+    if (!call) {
+        report.Event(vcl::Format("Restart Manager nicht aufgerufen, kein Thread (Fehler %lu)",
+                                 GetLastError()));
+        return true;
+    }
+    if (WaitForAny({call.get()}, until, keepWindowsPainted)) return true;
+    report.Event("Restart Manager: Aufforderung zum Schließen nach Ablauf der Zeit nicht beendet");
+    return false;
+}
+
+void ProgramsInUse::PostCloseMessages(RunReport& report) {
     for (ProgramInUse& program : programs_) {
         if (program.otherSession) {
             report.Event(L"Nicht zu schließen, Sitzung eines anderen Benutzers: " + program.name);
+            continue;
+        }
+        if (!program.whyNotTheProducts.empty()) {
+            report.Event(L"Nicht zum Schließen aufgefordert, kein Programm von Torvel 98: " +
+                         program.name);
             continue;
         }
         auto windows = TopLevelWindows(program.processId);
@@ -241,26 +406,17 @@ bool ProgramsInUse::Close(DWORD milliseconds, bool keepWindowsPainted, RunReport
         report.Event(program.name + vcl::Widen(vcl::Format(": Schließen-Nachricht an %u Fenster",
                                                            unsigned(windows.size()))));
     }
-    if (WaitForEnd(start + milliseconds / kShares * kCloseShare, keepWindowsPainted, start, report))
-        return true;
-    for (ProgramInUse& program : programs_) {
-        if (program.ended || program.otherSession) continue;
-        for (HWND wnd : TopLevelWindows(program.processId)) {
-            DWORD_PTR mayEnd = 0;
-            if (SendMessageTimeoutW(wnd, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP,
-                                    SMTO_ABORTIFHUNG, kAnswerTimeout, &mayEnd) &&
-                mayEnd)
-                SendMessageTimeoutW(wnd, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG,
-                                    kAnswerTimeout, nullptr);
-        }
-        report.Event(program.name + vcl::Widen(": Nachrichten zum Ende der Sitzung gesendet"));
+}
+
+void ProgramsInUse::AskToEndSession(DWORD until, RunReport& report) {
+    for (const ProgramInUse& program : programs_) {
+        if (program.ended || !ToBeAsked(program)) continue;
+        bool agreed = EndSessionOf(program.processId, until);
+        report.Event(program.name +
+                     vcl::Widen(agreed ? ": Ende der Sitzung von allen Fenstern angenommen"
+                                       : ": Ende der Sitzung abgelehnt oder nicht beantwortet, "
+                                         "die Fenster erfahren, dass sie weitergeht"));
     }
-    bool allEnded = WaitForEnd(start + milliseconds, keepWindowsPainted, start, report);
-    for (const ProgramInUse& program : programs_)
-        if (!program.ended && !program.otherSession)
-            report.Event(program.name + vcl::Widen(vcl::Format(": nach %lu ms noch nicht beendet",
-                                                               Elapsed(start))));
-    return allEnded;
 }
 
 bool ProgramsInUse::WaitForEnd(DWORD until, bool keepWindowsPainted, DWORD start,
@@ -269,30 +425,25 @@ bool ProgramsInUse::WaitForEnd(DWORD until, bool keepWindowsPainted, DWORD start
         std::vector<ProgramInUse*> running;
         std::vector<HANDLE> handles;
         for (ProgramInUse& program : programs_) {
-            if (program.ended || program.otherSession) continue;
+            if (program.ended || !ToBeAsked(program)) continue;
             if (handles.size() + 1 >= MAXIMUM_WAIT_OBJECTS) break;
             running.push_back(&program);
             handles.push_back(program.process.get());
         }
         if (running.empty()) return true;
-        DWORD now = GetTickCount();
-        DWORD left = LONG(until - now) > 0 ? until - now : 0;
-        DWORD result =
-            keepWindowsPainted
-                ? MsgWaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE, left,
-                                            QS_ALLINPUT)
-                : WaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE, left);
-        if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + handles.size()) {
-            ProgramInUse& ended = *running[result - WAIT_OBJECT_0];
-            ended.ended = true;
-            report.Event(ended.name +
-                         vcl::Widen(vcl::Format(": beendet nach %lu ms", Elapsed(start))));
-        } else if (result == WAIT_OBJECT_0 + handles.size()) {
-            HandlePendingMessages();
-        } else {
-            return false;
-        }
+        std::optional<size_t> signalled = WaitForAny(handles, until, keepWindowsPainted);
+        if (!signalled) return false;
+        ProgramInUse& ended = *running[*signalled];
+        ended.ended = true;
+        report.Event(ended.name + vcl::Widen(vcl::Format(": beendet nach %lu ms", Elapsed(start))));
     }
+}
+
+void ProgramsInUse::ReportStillRunning(DWORD start, RunReport& report) const {
+    for (const ProgramInUse& program : programs_)
+        if (!program.ended && ToBeAsked(program))
+            report.Event(program.name + vcl::Widen(vcl::Format(": nach %lu ms noch nicht beendet",
+                                                               Elapsed(start))));
 }
 
 bool RunningProgramFiles::Holds(const vcl::HeldFolder& folder, std::wstring_view name) {

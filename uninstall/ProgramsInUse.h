@@ -7,11 +7,13 @@
 #include "vcl/platform/Folder.h"
 #include "vcl/platform/Handles.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class RunReport;
+class RestartManagerSession;
 
 struct ProgramInUse {
     DWORD processId = 0;
@@ -19,6 +21,11 @@ struct ProgramInUse {
     std::wstring name;
     // A program of another user's session cannot be asked to close from this one.
     bool otherSession = false;
+    // Why it is not one of the product's programs (its program file lies elsewhere, or it is a
+    // service, Explorer, a process the system needs); empty for one of them. Only the product's
+    // programs are asked to close: another that holds a file of the product is only named.
+    std::string whyNotTheProducts;
+    bool listedByRestartManager = false;
     // Held while it is waited for: an id that the system gives anew changes nothing.
     vcl::UniqueKernelObject process;
     bool ended = false;
@@ -26,36 +33,39 @@ struct ProgramInUse {
 
 class ProgramsInUse {
 public:
-    ProgramsInUse() = default;
-    ProgramsInUse(ProgramsInUse&& other) noexcept;
-    ProgramsInUse& operator=(ProgramsInUse&&) = delete;
-    ~ProgramsInUse();
-
     // The programs that hold one of the files, as the Restart Manager lists them, and every
-    // process whose program file lies in the folder held open, compared by the folder's
-    // identity, never by a name. This program itself, and any other run of its own file, is
-    // never among them. The report hears what was found.
+    // process whose program file lies in the folder held open. A program is the product's when
+    // the folder that holds its program file has that folder's identity, never by a name. This
+    // program itself, and any other run of its own file, is never among them. The report hears
+    // what was found.
     static ProgramsInUse Find(const vcl::HeldFolder& programFolder,
                               const std::vector<std::wstring>& files, RunReport& report);
 
     bool Empty() const { return programs_.empty(); }
     // The programs, one a line, for the user.
     std::string Names() const;
-    // Asks each program to close: through the Restart Manager where it listed them, then with
-    // the close message to each of its top-level windows, and when that does not end it, with
-    // the messages of the session's end. Waits for them at most the given time; with
-    // keepWindowsPainted the program's windows repaint meanwhile (and take no input). Whether
-    // every program of this session has ended.
+    // Asks each of the product's programs to close: through the Restart Manager when every
+    // program it listed is the product's (it would end whatever it listed), then with the close
+    // message to each of its top-level windows, and when that does not end it, with the
+    // messages of the session's end. Takes at most the given time, the Restart Manager's call
+    // included; with keepWindowsPainted the program's windows repaint meanwhile (and take no
+    // input). Whether every program that was asked has ended.
     bool Close(DWORD milliseconds, bool keepWindowsPainted, RunReport& report);
 
 private:
-    void AskRestartManager(const std::vector<std::wstring>& files);
-    void AddRunningFrom(const vcl::HeldFolder& programFolder);
-    bool Add(DWORD processId, std::wstring name, vcl::UniqueKernelObject process);
+    void AskRestartManager(const std::vector<std::wstring>& files,
+                           const std::optional<vcl::FileIdentity>& programFolder);
+    void AddRunningFrom(const std::optional<vcl::FileIdentity>& programFolder);
+    void Add(ProgramInUse program);
+    bool ShutDownThroughRestartManager(DWORD until, bool keepWindowsPainted, RunReport& report);
+    void PostCloseMessages(RunReport& report);
+    void AskToEndSession(DWORD until, RunReport& report);
     bool WaitForEnd(DWORD until, bool keepWindowsPainted, DWORD start, RunReport& report);
+    void ReportStillRunning(DWORD start, RunReport& report) const;
 
-    std::optional<DWORD> session_;
-    bool listedByRestartManager_ = false;
+    // Shared with the thread that calls RmShutdown, which the run may stop waiting for: the
+    // session ends when neither needs it any more.
+    std::shared_ptr<RestartManagerSession> session_;
     std::vector<ProgramInUse> programs_;
 };
 

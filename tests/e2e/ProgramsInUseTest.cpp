@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <restartmanager.h>
+
 #include <algorithm>
+#include <fstream>
 
 using namespace driver;
 
@@ -21,12 +24,27 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The stand-in, built beside the test program.
-std::string StandInPath() {
+// A file built beside the test program.
+std::string BesideTheTests(const std::string& name) {
     char path[MAX_PATH];
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string own = path;
-    return own.substr(0, own.find_last_of('\\')) + "\\standin.exe";
+    return own.substr(0, own.find_last_of('\\')) + "\\" + name;
+}
+
+std::string StandInPath() {
+    return BesideTheTests("standin.exe");
+}
+
+// Whether the process shows a top-level window with that title: another stand-in may show the
+// same one.
+bool ShowsWindow(DWORD processId, const std::string& title) {
+    for (HWND wnd = nullptr; (wnd = FindWindowExA(nullptr, wnd, nullptr, title.c_str()));) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(wnd, &owner);
+        if (owner == processId) return true;
+    }
+    return false;
 }
 
 // The stand-in started from a copy named like the product's program, with its document held
@@ -34,9 +52,9 @@ std::string StandInPath() {
 class StandIn {
 public:
     StandIn(const std::string& exe, const std::string& document, bool ignoreClose,
-            const std::string& workingDirectory) {
-        std::string commandLine =
-            "\"" + exe + "\" \"" + document + "\"" + (ignoreClose ? " /ignore-close" : "");
+            const std::string& workingDirectory, const std::string& switches = {}) {
+        std::string commandLine = "\"" + exe + "\" \"" + document + "\"" +
+                                  (ignoreClose ? " /ignore-close" : "") + switches;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
@@ -58,7 +76,8 @@ public:
         }
         CloseHandle(info.hThread);
         process_.reset(info.hProcess);
-        EXPECT_TRUE(WaitFor([] { return FindWindowA(nullptr, kStandInTitle.c_str()) != nullptr; }))
+        std::string title = document.substr(document.find_last_of('\\') + 1) + " - Torvel 98";
+        EXPECT_TRUE(WaitFor([&] { return ShowsWindow(info.dwProcessId, title); }))
             << "the stand-in shows no window";
     }
     // A stand-in that the run left running is ended here, after the test has looked at it.
@@ -69,6 +88,7 @@ public:
     bool Running() const {
         return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
     }
+    DWORD Id() const { return GetProcessId(process_.get()); }
     // Its exit code once it has ended by itself: 0 when its window was closed.
     std::optional<DWORD> ExitCode(int milliseconds = 10000) const {
         if (!WaitFor([&] { return !Running(); }, milliseconds)) return std::nullopt;
@@ -105,9 +125,10 @@ protected:
     }
     void TearDown() override { fixture::RemoveTree(root); }
 
-    std::unique_ptr<StandIn> StartProduct(bool ignoreClose = false) {
+    std::unique_ptr<StandIn> StartProduct(bool ignoreClose = false,
+                                          const std::string& switches = {}) {
         return std::make_unique<StandIn>(program + "\\Torvel98.exe", program + "\\Beispiel.tv8",
-                                         ignoreClose, root);
+                                         ignoreClose, root, switches);
     }
 
     // The dialog that the window run shows next, read while it waits for its answer.
@@ -281,5 +302,247 @@ TEST_F(StillOpen, AProgramOfTheSameNameElsewhereIsNotTouched) {
     EXPECT_TRUE(other.Running());
     EXPECT_FALSE(fixture::Exists(program));
 }
+
+// A copy of a file, deleted again when it goes.
+struct PlacedFile {
+    PlacedFile(const std::string& from, const std::string& to) : path(to) {
+        EXPECT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << to;
+    }
+    ~PlacedFile() { EXPECT_TRUE(DeleteFileA(path.c_str())) << path; }
+    PlacedFile(const PlacedFile&) = delete;
+    PlacedFile& operator=(const PlacedFile&) = delete;
+    std::string path;
+};
+
+std::vector<std::string> Lines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find('\r')));
+    return lines;
+}
+
+std::optional<std::string> EnvironmentVariable(const std::string& name) {
+    char value[32767];
+    DWORD length = GetEnvironmentVariableA(name.c_str(), value, sizeof value);
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string(value, length < sizeof value ? length : 0);
+}
+
+// Variables of this process's environment, which the programs it starts meanwhile inherit; put
+// back as they were when it goes.
+class EnvironmentSet {
+public:
+    EnvironmentSet() = default;
+    EnvironmentSet(const EnvironmentSet&) = delete;
+    EnvironmentSet& operator=(const EnvironmentSet&) = delete;
+    ~EnvironmentSet() {
+        for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved)
+            SetEnvironmentVariableA(saved->first.c_str(),
+                                    saved->second ? saved->second->c_str() : nullptr);
+    }
+    void Set(const std::string& name, const std::string& value) {
+        saved_.emplace_back(name, EnvironmentVariable(name));
+        SetEnvironmentVariableA(name.c_str(), value.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A process as the stand-in Restart Manager lists it: "id:type".
+std::string Listed(DWORD processId, RM_APP_TYPE type) {
+    return std::to_string(processId) + ":" + std::to_string(int(type));
+}
+
+// The stand-in Restart Manager (tests/standin/RestartManager.cpp) in the system folder, where the
+// program loads the library from. The file it takes the place of is moved aside, never written
+// over (a prefix may link its system files), and put back when it goes.
+class StandInRestartManager {
+public:
+    explicit StandInRestartManager(const std::string& folder)
+        : placed_(SystemFolder() + "\\rstrtmgr.dll"), saved_(folder + "\\rstrtmgr.dll"),
+          calls_(folder + "\\Aufrufe.txt") {
+        hadOne_ = MoveFileA(placed_.c_str(), saved_.c_str());
+        EXPECT_TRUE(CopyFileA(BesideTheTests("rstrtmgr.dll").c_str(), placed_.c_str(), TRUE))
+            << "error " << GetLastError();
+    }
+    ~StandInRestartManager() {
+        EXPECT_TRUE(DeleteFileA(placed_.c_str())) << "not removed";
+        if (hadOne_) {
+            EXPECT_TRUE(MoveFileA(saved_.c_str(), placed_.c_str())) << "not put back";
+        }
+    }
+    StandInRestartManager(const StandInRestartManager&) = delete;
+    StandInRestartManager& operator=(const StandInRestartManager&) = delete;
+
+    // A silent run for which the stand-in lists these processes ("id:type,...").
+    std::unique_ptr<WatchedRun> Run(const std::string& listed, bool shutdownHangs) const {
+        EnvironmentSet environment;
+        // Wine 8 loads a library in the system folder that is not one of its own in place of
+        // its builtin one; the run's environment, which Wine's loader reads in each process,
+        // asks for that as well, whatever the prefix's settings.
+        std::string overrides = EnvironmentVariable("WINEDLLOVERRIDES").value_or("");
+        environment.Set("WINEDLLOVERRIDES",
+                        overrides + (overrides.empty() ? "" : ";") + "rstrtmgr=n");
+        environment.Set("TORVEL_RM_LIST", listed);
+        environment.Set("TORVEL_RM_CALLS", calls_);
+        environment.Set("TORVEL_RM_SHUTDOWN", shutdownHangs ? "hang" : "");
+        return std::make_unique<WatchedRun>("/S");
+    }
+    // The calls it had, in order.
+    std::vector<std::string> Calls() const { return Lines(calls_); }
+
+private:
+    static std::string SystemFolder() {
+        char folder[MAX_PATH];
+        UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+        return std::string(folder, length < MAX_PATH ? length : 0);
+    }
+
+    std::string placed_, saved_, calls_;
+    bool hadOne_ = false;
+};
+
+// A program in the root of a drive does not lie in the program folder, even when the run's
+// current folder on that drive is the program folder, which "C:" alone would name.
+TEST_F(StillOpen, AProgramInTheDrivesRootIsNotTheProducts) {
+    std::string elsewhere = root + "\\Anderswo";
+    fixture::MakeFolder(elsewhere);
+    fixture::MakeFile(elsewhere + "\\Notiz.txt");
+    PlacedFile inTheRoot(StandInPath(), root.substr(0, 3) + "Torvel98-Notizen.exe");
+    StandIn other(inTheRoot.path, elsewhere + "\\Notiz.txt", false, root);
+    WatchedRun run("/S", ProgramPath(), program);
+    EXPECT_EQ(run.Wait(), kSuccess);
+    EXPECT_TRUE(other.Running()) << "not sent the close message";
+    EXPECT_FALSE(fixture::Exists(program));
+}
+
+// Runs that leave a running program for the next restart: the folder that its file was moved
+// into goes after the test, and the marks are put back as they were.
+class LeftForTheRestart : public StillOpen {
+protected:
+    void SetUp() override {
+        StillOpen::SetUp();
+        marksBefore = fixture::PendingDeletions();
+    }
+    void TearDown() override {
+        for (const std::string& mark : fixture::PendingDeletions()) {
+            size_t folder = mark.find("\\Torvel98-Neustart-");
+            if (folder == std::string::npos ||
+                std::find(marksBefore.begin(), marksBefore.end(), mark) != marksBefore.end())
+                continue;
+            fixture::RemoveTree(mark.substr(0, mark.find('\\', folder + 1)));
+        }
+        StillOpen::TearDown();
+    }
+
+    fixture::PendingDeletionsKept pending;
+    std::vector<std::string> marksBefore;
+};
+
+// A program hears that the session ends only when all its windows agreed to it: a window that
+// refuses keeps the others from hearing it, and each window asked hears that the session goes on.
+TEST_F(LeftForTheRestart, TheSessionEndsForNoWindowWhenOneRefuses) {
+    std::string record = root + "\\Sitzungsende.txt";
+    auto product = StartProduct(true, " \"/refuse-end-session=" + record + "\"");
+    WatchedRun run("/S");
+    EXPECT_EQ(run.Wait(), kRestartNeeded);
+    EXPECT_TRUE(product->Running());
+    std::vector<std::string> heard = Lines(record);
+    auto got = [&](const std::string& line) {
+        return std::find(heard.begin(), heard.end(), line) != heard.end();
+    };
+    EXPECT_TRUE(got("hidden WM_QUERYENDSESSION")) << ::testing::PrintToString(heard);
+    for (std::string window : {"main", "hidden"}) {
+        EXPECT_FALSE(got(window + " WM_ENDSESSION 1")) << ::testing::PrintToString(heard);
+        EXPECT_EQ(got(window + " WM_ENDSESSION 0"), got(window + " WM_QUERYENDSESSION"))
+            << ::testing::PrintToString(heard);
+    }
+}
+
+struct ListedCase {
+    const char* name;
+    // How the Restart Manager lists the product's stand-in (RM_APP_TYPE).
+    RM_APP_TYPE productAs;
+    // Listed as well: a program outside the program folder that holds a file of the product.
+    bool another;
+    // Listed as well: the run itself, as when it runs from the program folder.
+    bool theRunItself;
+    // RmShutdown never returns, as when a program it asks never answers.
+    bool shutdownHangs;
+    bool shutsDown;
+    bool productEnds;
+    DWORD exitCode;
+    DWORD withinMs;
+};
+
+void PrintTo(const ListedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr const char* kNo32BitRestartManager =
+    "skipped on the emulated 32-bit tier: the stand-in Restart Manager is built as a 64-bit "
+    "library only, which the 32-bit program cannot load";
+
+class ListedByTheRestartManager : public LeftForTheRestart,
+                                  public ::testing::WithParamInterface<ListedCase> {};
+
+// RmShutdown ends what the Restart Manager lists, and may end a service or Explorer without
+// restarting it: it is asked only when every program listed is the product's.
+TEST_P(ListedByTheRestartManager, ShutsDownOnlyWhenAllListedAreTheProducts) {
+    if (OnTheEmulated32BitTier()) GTEST_SKIP() << kNo32BitRestartManager;
+    const ListedCase& c = GetParam();
+    auto product = StartProduct();
+    std::string listed = Listed(product->Id(), c.productAs);
+    std::unique_ptr<StandIn> another;
+    if (c.another) {
+        std::string elsewhere = root + "\\Anderswo";
+        fixture::MakeFolder(elsewhere);
+        ASSERT_TRUE(CopyFileA(StandInPath().c_str(), (elsewhere + "\\Notizen.exe").c_str(), FALSE));
+        another = std::make_unique<StandIn>(elsewhere + "\\Notizen.exe", program + "\\Liesmich.txt",
+                                            false, root);
+        listed += "," + Listed(another->Id(), RmMainWindow);
+    }
+    if (c.theRunItself) listed += ",self:" + std::to_string(int(RmMainWindow));
+    StandInRestartManager restartManager(root);
+    DWORD start = GetTickCount();
+    auto run = restartManager.Run(listed, c.shutdownHangs);
+    EXPECT_EQ(run->Wait(), c.exitCode);
+    EXPECT_LE(GetTickCount() - start, c.withinMs) << "within the bound, waiting for none but "
+                                                     "the product's programs";
+    std::vector<std::string> calls = restartManager.Calls();
+    auto called = [&](const char* call) { return std::count(calls.begin(), calls.end(), call); };
+    ASSERT_GE(called("RmGetList"), 1) << "the stand-in was asked";
+    EXPECT_EQ(called("RmShutdown"), c.shutsDown ? 1 : 0) << ::testing::PrintToString(calls);
+    // Never while RmShutdown may still run in it.
+    EXPECT_EQ(called("RmEndSession"), c.shutdownHangs ? 0 : 1) << ::testing::PrintToString(calls);
+    if (c.productEnds)
+        EXPECT_EQ(product->ExitCode(), 0u) << "ended by being asked";
+    else
+        EXPECT_TRUE(product->Running()) << "not asked";
+    if (another) {
+        EXPECT_TRUE(another->Running()) << "not the product's: not asked";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Silent, ListedByTheRestartManager,
+    ::testing::Values(ListedCase{"OnlyTheProduct", RmMainWindow, false, false, false, true, true,
+                                 kSuccess, 10000},
+                      ListedCase{"TheProductAndTheRunItself", RmMainWindow, false, true, false,
+                                 true, true, kSuccess, 10000},
+                      // Its file stays in use: marked for the next restart.
+                      ListedCase{"AnotherProgramToo", RmMainWindow, true, false, false, false, true,
+                                 kRestartNeeded, 10000},
+                      ListedCase{"TheProductAsAService", RmService, false, false, false, false,
+                                 false, kRestartNeeded, 10000},
+                      ListedCase{"TheProductAsExplorer", RmExplorer, false, false, false, false,
+                                 false, kRestartNeeded, 10000},
+                      ListedCase{"TheProductAsCritical", RmCritical, false, false, false, false,
+                                 false, kRestartNeeded, 10000},
+                      ListedCase{"ShutdownNeverReturns", RmMainWindow, false, false, true, true,
+                                 false, kRestartNeeded, 25000}),
+    [](const ::testing::TestParamInfo<ListedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

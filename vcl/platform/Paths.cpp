@@ -46,6 +46,11 @@ std::wstring ExtractFileDir(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+std::wstring ExtractFilePath(const std::wstring& path) {
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
 std::wstring ExtractFileName(const std::wstring& path) {
     return path.substr(path.find_last_of(L'\\') + 1);
 }

@@ -27,6 +27,9 @@ std::wstring ExcludeTrailingBackslash(std::wstring path);
 // The path up to its last backslash, without it ("C:\A\b.txt" gives "C:\A", "C:\b.txt" gives "C:");
 // empty when it has none.
 std::wstring ExtractFileDir(const std::wstring& path);
+// The path up to and with its last backslash: the folder that holds the file, "D:\" for
+// "D:\b.txt", where "D:" would name the current folder of drive D:; empty when it has none.
+std::wstring ExtractFilePath(const std::wstring& path);
 // The path after its last backslash: the name of the file or folder it ends in.
 std::wstring ExtractFileName(const std::wstring& path);
 

@@ -202,7 +202,7 @@ void ForgetOwnCopy() {
     std::wstring own = vcl::FinalPathOf(vcl::ModuleFileName());
     std::wstring folder = vcl::ExtractFileDir(own);
     vcl::FileIdentity parent, base;
-    if (!vcl::IdentityOf(vcl::ExtractFileDir(folder) + L"\\", parent) ||
+    if (!vcl::IdentityOf(vcl::ExtractFilePath(folder), parent) ||
         !vcl::IdentityOf(HelperFolderBase(), base) || !(parent == base) ||
         vcl::ExtractFileName(folder).rfind(kHelperFolderPrefix, 0) != 0)
         return;

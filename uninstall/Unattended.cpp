@@ -91,10 +91,8 @@ vcl::TLogFile OpenRunLog(const RunOptions& options) {
     if (path.empty()) return {};
     // The log's folder as the program folder: the one the path names, no link on the way.
     std::wstring full = vcl::FullPathName(path);
-    std::wstring folderPath = vcl::ExtractFileDir(full);
+    std::wstring folderPath = vcl::ExtractFilePath(full);
     if (folderPath.empty()) return {};
-    // "C:" alone would be the drive's current folder.
-    folderPath += L"\\";
     vcl::HeldFolder folder = vcl::HeldFolder::Open(folderPath);
     if (!folder || !ReachedWithoutLinks(folder, folderPath)) return {};
     vcl::TLogFile log(folder, vcl::ExtractFileName(full));

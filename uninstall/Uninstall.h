@@ -8,8 +8,8 @@
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/FileCtrl.h"
-#include "vcl/platform/MachineMutex.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/platform/MachineMutex.h"
 
 class TUninstallF : public vcl::TForm {
 public:

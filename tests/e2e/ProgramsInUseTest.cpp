@@ -2,6 +2,7 @@
 // folder and holds its document, and the real uninstaller is driven from outside.
 #include "Driver.h"
 #include "support/Fixture.h"
+#include "support/Msaa.h"
 #include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
@@ -210,14 +211,33 @@ TEST_F(StillOpen, CancelDeletesNothingAndRetryRemovesOnceTheUserClosedIt) {
 }
 
 // A program that does not end on being asked is never ended by force: the question comes back.
+// Meanwhile the window says that it waits, in place of its question, for the eye (a screenshot
+// among the artifacts) and for a screen reader.
 TEST_F(StillOpen, AProgramThatStaysIsNotKilledAndTheQuestionComesBack) {
+    const std::string kWaiting = "Warte, bis Torvel 98 beendet ist …";
+    const std::string kQuestion = "Sind Sie sicher, daß Sie Torvel 98 mit all seinen Komponenten";
     auto product = StartProduct(true);
     Program p;
     HWND form = p.Form();
     ASSERT_TRUE(form);
     HWND dialog = PressJaAndExpectTheQuestion(p, form);
     ASSERT_TRUE(fixture::PressButton(dialog, "Schließen"));
+    fixture::ComThread com;
+    vcl::ComPtr<IAccessible> client;
+    if (!OnTheEmulated32BitTier()) {
+        client = fixture::ClientObject(form);
+        ASSERT_TRUE(client);
+        // The question's two lines: the first tells of the wait, the second is hidden.
+        EXPECT_TRUE(WaitFor([&] { return fixture::Name(client.get(), 2) == kWaiting; }))
+            << fixture::Name(client.get(), 2);
+        EXPECT_TRUE(fixture::LongOf(&IAccessible::get_accState, client.get(), 3) &
+                    STATE_SYSTEM_INVISIBLE);
+    }
+    Screenshot(form).Save(ArtifactDir() + "\\window-waiting.bmp");
     dialog = ExpectTheQuestion(p, 30000);
+    if (client) {
+        EXPECT_EQ(fixture::Name(client.get(), 2), kQuestion) << "the question is back";
+    }
     ASSERT_TRUE(dialog) << "asked again after the wait";
     EXPECT_TRUE(product->Running());
     ASSERT_TRUE(fixture::PressButton(dialog, "Abbrechen"));
@@ -272,7 +292,15 @@ TEST_P(StillOpenSilently, ClosesItOrLeavesItForTheNextRestart) {
         // The running program's file can be moved: it waits for the restart in a folder of the
         // administrators'. The document it holds cannot, and keeps its place.
         movedProgram = markEndingIn(" Torvel98.exe");
-        EXPECT_NE(movedProgram.find("\\Torvel98-Neustart-"), std::string::npos) << movedProgram;
+        // Its folder's name is new to everyone: random digits, nothing of the run's process id.
+        std::string prefix = "\\Torvel98-Neustart-";
+        size_t named = movedProgram.find(prefix);
+        ASSERT_NE(named, std::string::npos) << movedProgram;
+        std::string digits = movedProgram.substr(
+            named + prefix.size(), movedProgram.find('\\', named + 1) - named - prefix.size());
+        EXPECT_EQ(digits.size(), 32u) << movedProgram;
+        EXPECT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << movedProgram;
+        EXPECT_EQ(digits.find(std::to_string(run.ProcessId())), std::string::npos) << movedProgram;
         EXPECT_EQ(movedProgram.find(root), std::string::npos) << movedProgram;
         EXPECT_FALSE(markEndingIn(program + "\\Beispiel.tv8").empty());
         // The marks carried out by hand once the program has ended.

@@ -1,5 +1,6 @@
 #include "Uninstall.h"
 
+#include "AppsEntries.h"
 #include "FolderGuard.h"
 #include "SelfRemoval.h"
 #include "StartMenus.h"
@@ -328,6 +329,7 @@ void TUninstallF::BNeinClick(vcl::TObject&) {
 }
 
 void TUninstallF::BJAClick(vcl::TObject&) {
+    AppsEntries entries = AppsEntries::OfThisProgram();
     vcl::TLogFile none;
     RunReport report(RunReport::Mode::Window, log_ ? *log_ : none);
     // The system's folders are found once a run: each costs an open of itself and of every
@@ -350,6 +352,9 @@ void TUninstallF::BJAClick(vcl::TObject&) {
             report.BrokenOff(error.what());
             throw;
         }
+        // Only past the success message; a run that told on its way of something of the product
+        // left keeps the entry, as the silent run does with 1603.
+        entries.SettleAfter(report.ExitCode(), report);
     }
     Close();
 }

@@ -352,8 +352,8 @@ void TUninstallF::BJAClick(vcl::TObject&) {
             report.BrokenOff(error.what());
             throw;
         }
-        // Only past the success message; a run that told on its way of something of the product
-        // left keeps the entry, as the silent run does with 1603.
+        // Only past the success message, and not where the run told of a failed step or a folder
+        // left before it (092, 095): then the entry stays, as after the silent run's 1603.
         entries.SettleAfter(report.ExitCode(), report);
     }
     Close();

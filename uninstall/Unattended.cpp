@@ -1,5 +1,6 @@
 #include "Unattended.h"
 
+#include "AppsEntries.h"
 #include "FolderGuard.h"
 #include "RunReport.h"
 #include "Uninstall.h"
@@ -141,6 +142,7 @@ void ShowHelp() {
 }
 
 int RunUnattended(const RunOptions& options, vcl::TLogFile& log) {
+    AppsEntries entries = AppsEntries::OfThisProgram();
     vcl::TMachineMutex mutex = RemovalMutex();
     int code = kExitAnotherRun;
     if (mutex.Exists())
@@ -157,6 +159,7 @@ int RunUnattended(const RunOptions& options, vcl::TLogFile& log) {
             report.BrokenOff(error.what());
         }
         code = report.ExitCode();
+        entries.SettleAfter(code, report);
     } else {
         log.Write("Eine andere Deinstallation entfernt gerade Torvel 98");
     }

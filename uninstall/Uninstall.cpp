@@ -1,5 +1,6 @@
 #include "Uninstall.h"
 
+#include "AppsEntries.h"
 #include "FolderGuard.h"
 #include "SelfRemoval.h"
 #include "StartMenus.h"
@@ -353,6 +354,7 @@ void TUninstallF::BNeinClick(vcl::TObject&) {
 }
 
 void TUninstallF::BJAClick(vcl::TObject&) {
+    AppsEntries entries = AppsEntries::OfThisProgram();
     vcl::TLogFile none;
     RunReport report(RunReport::Mode::Window, log_ ? *log_ : none);
     // The system's folders are found once a run: each costs an open of itself and of every
@@ -375,6 +377,9 @@ void TUninstallF::BJAClick(vcl::TObject&) {
             report.BrokenOff(error.what());
             throw;
         }
+        // Only past the success message, and not where the run told of a failed step or a folder
+        // left before it (092, 095): then the entry stays, as after the silent run's 1603.
+        entries.SettleAfter(report.ExitCode(), report);
     }
     Close();
 }

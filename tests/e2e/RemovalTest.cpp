@@ -26,6 +26,9 @@ protected:
             fixture::MakeFile(group + "\\" + name);
         fixture::Registry::SetProgramPath(program);
         fixture::Registry::SetPrograms(programs);
+        std::string exe = fixture::QuotedFullPath(ProgramPath());
+        entry.emplace(fixture::AppsEntry::OfMachine(KEY_WOW64_32KEY, "TorvelPruefung Torvel 98",
+                                                    exe, exe + " /S"));
     }
     void TearDown() override { fixture::RemoveTree(root); }
 
@@ -48,6 +51,8 @@ protected:
 
     fixture::Registry registry;
     std::string root, program, programs, group;
+    // The product's entry in Apps & features, naming the program the test runs.
+    std::optional<fixture::AppsEntry> entry;
 };
 
 TEST_F(Run, RemovesTheDemoInstallationAndEnds) {
@@ -64,6 +69,7 @@ TEST_F(Run, RemovesTheDemoInstallationAndEnds) {
     EXPECT_FALSE(fixture::Exists(group));
     EXPECT_TRUE(fixture::Exists(programs));
     EXPECT_TRUE(fixture::Registry::ProductKeyExists());
+    EXPECT_FALSE(entry->Exists()) << "the entry in Apps & features goes with the product";
 }
 
 TEST_F(Run, MissingGroupFolderEndsInTheErrorBoxWithTheWindowOpen) {
@@ -87,6 +93,7 @@ TEST_F(Run, MissingGroupFolderEndsInTheErrorBoxWithTheWindowOpen) {
     EXPECT_FALSE(fixture::Exists(program));
     Click(form, kNein.x, kNein.y);
     EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_TRUE(entry->Exists()) << "no success, the entry stays";
 }
 
 // A folder inside Windows is never the product's. The test makes one of its own there, so that a
@@ -108,6 +115,7 @@ TEST_F(Run, AFolderInsideWindowsAsProgramFolderIsNotEmptied) {
     EXPECT_EQ(p.WaitForExit(), 0u);
     EXPECT_TRUE(fixture::Exists(refused + "\\torvel-sentinel.txt"));
     fixture::RemoveTree(refused);
+    EXPECT_TRUE(entry->Exists()) << "the product's folder is not removed: its entry stays";
 }
 
 // A standard user may not open the product's key: the run says why in the error box, deletes
@@ -154,6 +162,7 @@ TEST_F(Run, NeinTouchesNothing) {
               (std::vector<std::string>{"Beispiel.tv8", "Liesmich.txt", "Torvel98.exe"}));
     EXPECT_EQ(fixture::Entries(group).size(), 2u);
     EXPECT_TRUE(fixture::Registry::ProductKeyExists());
+    EXPECT_TRUE(entry->Exists());
 }
 
 } // namespace

@@ -19,6 +19,8 @@ constexpr DWORD kSuccess = 0, kRestartNeeded = 3010, kFailure = 1603, kAnotherRu
                 kInvalidCommandLine = 1639;
 // What a log held before the run: kept, since the run only appends.
 const std::string kEarlierLine = "eine Zeile von vorher";
+// A user who installed the product for herself, logged on while it is removed.
+constexpr const char* kUsersSid = "S-1-5-21-1000-2000-3000-1002";
 
 std::string Lower(std::string text) {
     CharLowerBuffA(text.data(), DWORD(text.size()));
@@ -72,6 +74,7 @@ public:
         log = root + "\\Protokoll.log";
     }
     void TearDown() override {
+        if (!servedAs.empty()) fixture::StopServingAsHost(servedAs);
         if (!refused.empty()) fixture::RemoveTree(refused);
         for (DWORD id : processIds)
             fixture::RemoveTree(fixture::HelperFolder(id));
@@ -103,9 +106,18 @@ public:
         return code;
     }
 
+    // An entry of Apps & features that the run must leave, or remove.
+    void Expect(fixture::AppsEntry entry, bool stays) {
+        entries.emplace_back(std::move(entry), stays);
+    }
+
     // Put back after everything else: the runs mark files for the next restart.
     fixture::PendingDeletionsKept pending;
     fixture::Registry registry;
+    std::vector<std::pair<fixture::AppsEntry, bool>> entries;
+    std::optional<fixture::ListedProfile> profile;
+    // The host that serves a folder as a share, until the scenario ends.
+    std::string servedAs;
     std::string root, program, programs, group, log;
     // A folder that a scenario made and that must keep its sentinel; removed after it.
     std::string refused;
@@ -139,6 +151,47 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
           "übergangen",
           "Programmordner entfernt", "Gruppe entfernt",
           "Meldung: Torvel 98 wurde erfolgreich deinstalliert!"}},
+        // Whichever command line names the program and wherever the entry lies, it goes with
+        // the product; an entry that starts another file stays, though it be a copy of the same
+        // name and bytes. A link below an entry is never followed: the entry stays.
+        {"Apps & features: the entries of the program's own file and others",
+         [](Unattended& t) {
+             std::string own = fixture::QuotedFullPath(ProgramPath());
+             fixture::MakeFolder(t.root + "\\Kopie");
+             std::string copy = t.root + "\\Kopie\\UninstallP.exe";
+             CopyFileA(ProgramPath().c_str(), copy.c_str(), FALSE);
+             fixture::MakeFolder(t.root + "\\Anderes");
+             fixture::MakeFile(t.root + "\\Anderes\\Entferner.exe");
+             fixture::MakeFolder(t.root + "\\Profil");
+             t.profile.emplace(kUsersSid, t.root + "\\Profil");
+             using Entry = fixture::AppsEntry;
+             std::string unquoted = vcl::Narrow(vcl::FullPathName(vcl::Widen(ProgramPath())));
+             t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Leise", "MsiExec.exe /X{0}",
+                                       unquoted + " /S"),
+                      false);
+             t.Expect(Entry::OfUser(kUsersSid, "TorvelPruefung Benutzer", own), false);
+             Entry tree = Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Baum", own);
+             tree.AddSubkey("Sprachen\\Deutsch");
+             t.Expect(std::move(tree), false);
+             Entry other =
+                 Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Anderes",
+                                  fixture::QuotedFullPath(t.root + "\\Anderes\\Entferner.exe"));
+             Entry linked = Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Verweis", own);
+             linked.AddLink("Anderes", "\\Registry\\Machine\\SOFTWARE\\Microsoft\\Windows\\"
+                                       "CurrentVersion\\Uninstall\\TorvelPruefung Anderes");
+             t.Expect(std::move(other), true);
+             t.Expect(std::move(linked), true);
+             t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Kopie",
+                                       fixture::QuotedFullPath(copy)),
+                      true);
+         },
+         kSuccess,
+         false,
+         false,
+         {"Eintrag in Apps & Features entfernt: HKU\\S-1-5-21-1000-2000-3000-1002\\SOFTWARE\\"
+          "Microsoft\\Windows\\CurrentVersion\\Uninstall\\TorvelPruefung Benutzer",
+          "Eintrag in Apps & Features bleibt: HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+          "Uninstall\\TorvelPruefung Verweis (64-Bit-Ansicht) (Fehler 1920)"}},
         {"a non-text Pfad",
          [&](Unattended&) {
              fixture::Registry::SetProgramValue(REG_DWORD, &number, sizeof number);
@@ -297,10 +350,22 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
          true,
          false,
          {"Programmordner entfernt"}},
+        // Entries that name another file of the folder, or the program's own file through a
+        // share, which is never opened, stay.
         {"the usual layout, the program inside its folder",
          [&](Unattended& t) {
              ownCopy = t.program + "\\UninstallP.exe";
              CopyFileA(ProgramPath().c_str(), ownCopy.c_str(), FALSE);
+             t.servedAs = "torvel-host";
+             fixture::ServeAsHost(t.servedAs, t.root);
+             t.Expect(fixture::AppsEntry::OfMachine(
+                          KEY_WOW64_64KEY, "TorvelPruefung Programm",
+                          fixture::QuotedFullPath(t.program + "\\Torvel98.exe")),
+                      true);
+             t.Expect(
+                 fixture::AppsEntry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Freigabe",
+                                               "\"\\\\torvel-host\\Torvel 98\\UninstallP.exe\" /S"),
+                 true);
          },
          kSuccess,
          false,
@@ -327,11 +392,19 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
         ownCopy.clear();
         startIn.clear();
         s.prepare(*this);
+        // The product's own entry, as its 32-bit installer writes it, naming the program run.
+        std::string exe = fixture::QuotedFullPath(ownCopy.empty() ? ProgramPath() : ownCopy);
+        fixture::AppsEntry productEntry = fixture::AppsEntry::OfMachine(
+            KEY_WOW64_32KEY, "TorvelPruefung Torvel 98", exe, exe + " /S");
 
         auto pendingBefore = fixture::PendingDeletions();
         auto code = ownCopy.empty() ? RunSilently("/S", ProgramPath(), startIn)
                                     : RunSilently("/S", ownCopy, program);
         EXPECT_EQ(code, s.exitCode);
+        bool entryStays = s.exitCode == kFailure;
+        EXPECT_EQ(productEntry.Exists(), entryStays) << "the product's entry in Apps & features";
+        for (const auto& [entry, stays] : entries)
+            EXPECT_EQ(entry.Exists(), stays) << entry.Shown();
         if (!ownCopy.empty()) {
             EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(program); }, 10000))
                 << "gone once the helper has ended";
@@ -370,13 +443,20 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
             << lines[1];
         EXPECT_NE(lines[2].find("Befehlszeile: "), std::string::npos) << lines[2];
         EXPECT_NE(lines[2].find("/S"), std::string::npos) << lines[2];
-        for (const std::string& expected : s.logLines) {
+        std::vector<std::string> expectedLines = s.logLines;
+        expectedLines.push_back(std::string("Eintrag in Apps & Features ") +
+                                (entryStays ? "bleibt: " : "entfernt: ") + productEntry.Shown());
+        for (const std::string& expected : expectedLines) {
             EXPECT_NE(text.find(expected), std::string::npos)
                 << "log lacks: " << expected << "\nlog:\n"
                 << text;
         }
         EXPECT_TRUE(EndsWithExitCode(lines, s.exitCode)) << lines.back();
         held.reset();
+        entries.clear();
+        profile.reset();
+        if (!servedAs.empty()) fixture::StopServingAsHost(servedAs);
+        servedAs.clear();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "Paths.h"
+
 namespace vcl {
 
 namespace {
@@ -15,6 +17,12 @@ size_t EndOfProgramName(std::wstring_view line) {
     for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i)
         if (line[i] == L'"') quoted = !quoted;
     return i;
+}
+
+constexpr std::wstring_view kBlanks = L" \t";
+
+bool EndsInExe(std::wstring_view name) {
+    return name.size() >= 4 && SameText(name.substr(name.size() - 4), L".exe");
 }
 
 } // namespace
@@ -53,6 +61,21 @@ std::vector<std::wstring> CommandLineArguments(std::wstring_view line) {
         }
         args.push_back(std::move(arg));
     }
+}
+
+std::wstring ProgramOfCommandLine(std::wstring_view line) {
+    size_t start = line.find_first_not_of(kBlanks);
+    if (start == std::wstring_view::npos) return {};
+    line.remove_prefix(start);
+    if (line.front() == L'"') {
+        line.remove_prefix(1);
+        return std::wstring(line.substr(0, line.find(L'"')));
+    }
+    for (size_t end = line.find_first_of(kBlanks);; end = line.find_first_of(kBlanks, end + 1)) {
+        if (EndsInExe(line.substr(0, end))) return std::wstring(line.substr(0, end));
+        if (end == std::wstring_view::npos) break;
+    }
+    return std::wstring(line.substr(0, line.find_first_of(kBlanks)));
 }
 
 } // namespace vcl

@@ -46,10 +46,12 @@ std::string TRegistry::ReadString(const std::string& name) {
 }
 
 std::wstring TRegistry::ReadWideString(const std::wstring& name) {
-    if (!key_) return {};
+    return key_ ? vcl::ReadWideString(key_.get(), name) : std::wstring();
+}
+
+std::wstring ReadWideString(HKEY key, const std::wstring& name) {
     DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         size == 0)
         return {};
     std::vector<wchar_t> data;
@@ -58,7 +60,7 @@ std::wstring TRegistry::ReadWideString(const std::wstring& name) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         data.assign(size / sizeof(wchar_t) + 2, L'\0');
         DWORD got = size;
-        result = RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type,
+        result = RegQueryValueExW(key, name.c_str(), nullptr, &type,
                                   reinterpret_cast<BYTE*>(data.data()), &got);
         if (result == ERROR_MORE_DATA) {
             size = got;
@@ -102,14 +104,16 @@ std::wstring TRegistry::ReadExpandedString(const std::wstring& name) {
 }
 
 std::vector<std::wstring> TRegistry::GetKeyNames() {
+    return key_ ? KeyNames(key_.get()) : std::vector<std::wstring>();
+}
+
+std::vector<std::wstring> KeyNames(HKEY key) {
     std::vector<std::wstring> names;
-    if (!key_) return names;
     // A key name has at most 255 characters.
     wchar_t name[256];
     for (DWORD i = 0;; ++i) {
         DWORD length = 256;
-        LONG result =
-            RegEnumKeyExW(key_.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        LONG result = RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_MORE_DATA) continue;
         if (result != ERROR_SUCCESS) break;
         names.emplace_back(name, length);
@@ -131,6 +135,43 @@ std::vector<std::wstring> TRegistry::GetValueNames() {
         names.emplace_back(name.data(), length);
     }
     return names;
+}
+
+std::vector<REGSAM> MachineViews() {
+    BOOL wow64 = FALSE;
+    if (sizeof(void*) == 8 || (IsWow64Process(GetCurrentProcess(), &wow64) && wow64))
+        return {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+    return {0};
+}
+
+UniqueKey OpenKeyAsItself(HKEY parent, const std::wstring& name, REGSAM access, LONG& error) {
+    HKEY key = nullptr;
+    error = RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &key);
+    return UniqueKey(error == ERROR_SUCCESS ? key : nullptr);
+}
+
+namespace {
+
+// A key opened as itself is a symbolic link when it holds the link's target.
+bool IsLink(HKEY key) {
+    DWORD type = REG_NONE;
+    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+               ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+} // namespace
+
+LONG DeleteKeyTree(HKEY key, REGSAM view) {
+    if (IsLink(key)) return ERROR_CANT_ACCESS_FILE;
+    for (const std::wstring& name : KeyNames(key)) {
+        LONG error;
+        UniqueKey child = OpenKeyAsItself(key, name, KEY_READ | view, error);
+        if (!child) return error;
+        if ((error = DeleteKeyTree(child.get(), view))) return error;
+    }
+    // An empty name is the key held, not whatever its name leads to by now.
+    return RegDeleteKeyExW(key, L"", view, 0);
 }
 
 } // namespace vcl

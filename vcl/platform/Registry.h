@@ -50,4 +50,26 @@ private:
 // be opened, so its values read as empty.
 TRegistry MachineKey64(const std::string& key);
 
+// The views of the machine's registry, which hold different keys below SOFTWARE: the 64-bit and
+// the 32-bit one (KEY_WOW64_64KEY, KEY_WOW64_32KEY) on a 64-bit system, the only one (0) on a
+// 32-bit system, where asking for either view gives that one.
+std::vector<REGSAM> MachineViews();
+
+// What TRegistry reads, from a key held open: its subkeys' names, and the text of a REG_SZ or
+// REG_EXPAND_SZ value as ReadWideString gives it (raising as it does).
+std::vector<std::wstring> KeyNames(HKEY key);
+std::wstring ReadWideString(HKEY key, const std::wstring& name);
+
+// The subkey called name of a key held open, opened as itself: where a symbolic link stands,
+// the link is opened and not followed, so that nothing read or deleted through the handle lies
+// elsewhere. Not open when it cannot be opened; error is 0 or the system's error.
+UniqueKey OpenKeyAsItself(HKEY parent, const std::wstring& name, REGSAM access, LONG& error);
+
+// Deletes a key opened as itself and every key below it, each opened as itself through the one
+// above it: the deletion stays inside the key whatever names change meanwhile. A symbolic link
+// is never followed; one found stops the deletion with ERROR_CANT_ACCESS_FILE, since deleting
+// it by handle could follow it on Windows. The handle needs KEY_READ, the view is the one it was
+// opened in. 0 or the system's error.
+LONG DeleteKeyTree(HKEY key, REGSAM view);
+
 } // namespace vcl

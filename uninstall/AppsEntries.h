@@ -1,0 +1,28 @@
+// The product's entry in "Apps & features": deployment tools read it to tell whether the product
+// is installed, and a user starts the removal from it. It names this program, so it goes with the
+// product: left behind, it lists a product that is gone and starts a program that is gone.
+#pragma once
+
+#include "RunReport.h"
+
+#include "vcl/platform/Folder.h"
+
+#include <optional>
+
+class AppsEntries {
+public:
+    // The entries of the running program's own file, known by its identity as the run starts:
+    // when the program lies in the program folder, its file is deleted only after the end.
+    static AppsEntries OfThisProgram();
+
+    // After a removal with that exit code: with 0 or 3010, each entry whose UninstallString or
+    // QuietUninstallString starts the program's own file is deleted, in both views of the
+    // machine's registry and in the loaded hive of every listed profile; otherwise each stays, so
+    // that the removal can be started from it again. The log names each; one that cannot be
+    // deleted stays and changes nothing of the exit code, which is the product's. Other entries,
+    // a program of the product's folder among them, are never touched.
+    void SettleAfter(int exitCode, RunReport& report) const;
+
+private:
+    std::optional<vcl::FileIdentity> own_;
+};

@@ -76,18 +76,21 @@ bool StartsFile(HKEY entry, const vcl::FileIdentity& file) {
     return false;
 }
 
-void SettleEntry(const EntryList& list, HKEY listKey, const std::wstring& name,
-                 const vcl::FileIdentity& own, bool remove, RunReport& report) {
-    LONG error;
-    vcl::UniqueKey entry = vcl::OpenKeyAsItself(listKey, name, KEY_READ | list.view, error);
-    if (!entry || !StartsFile(entry.get(), own)) return;
-    std::wstring shown = vcl::Widen(list.shown + "\\") + name + vcl::Widen(list.viewShown);
-    error = remove ? vcl::DeleteKeyTree(entry.get(), list.view) : ERROR_SUCCESS;
-    if (remove && error == ERROR_SUCCESS)
-        report.Event(L"Eintrag in Apps & Features entfernt: " + shown);
-    else
-        report.Event(L"Eintrag in Apps & Features bleibt: " + shown +
-                     (error ? vcl::Widen(vcl::Format(" (Fehler %ld)", error)) : std::wstring()));
+// Each entry that starts the file, held as itself, with how the log names it.
+template <class Visit> void ForEachEntryStarting(const vcl::FileIdentity& file, Visit visit) {
+    for (const EntryList& list : EveryEntryList()) {
+        LONG error;
+        vcl::UniqueKey listKey =
+            vcl::OpenKeyAsItself(list.root, vcl::Widen(list.key), KEY_READ | list.view, error);
+        if (!listKey) continue;
+        for (const std::wstring& name : vcl::KeyNames(listKey.get())) {
+            vcl::UniqueKey entry =
+                vcl::OpenKeyAsItself(listKey.get(), name, KEY_READ | list.view, error);
+            if (!entry || !StartsFile(entry.get(), file)) continue;
+            visit(list, entry.get(),
+                  vcl::Widen(list.shown + "\\") + name + vcl::Widen(list.viewShown));
+        }
+    }
 }
 
 } // namespace
@@ -106,12 +109,22 @@ void AppsEntries::SettleAfter(int exitCode, RunReport& report) const {
         return;
     }
     bool remove = exitCode == kExitSuccess || exitCode == kExitRestartNeeded;
-    for (const EntryList& list : EveryEntryList()) {
-        LONG error;
-        vcl::UniqueKey listKey =
-            vcl::OpenKeyAsItself(list.root, vcl::Widen(list.key), KEY_READ | list.view, error);
-        if (!listKey) continue;
-        for (const std::wstring& name : vcl::KeyNames(listKey.get()))
-            SettleEntry(list, listKey.get(), name, *own_, remove, report);
-    }
+    ForEachEntryStarting(*own_, [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
+        LONG error = remove ? vcl::DeleteKeyTree(entry, list.view) : ERROR_SUCCESS;
+        if (remove && error == ERROR_SUCCESS)
+            report.Event(L"Eintrag in Apps & Features entfernt: " + shown);
+        else
+            report.Event(
+                L"Eintrag in Apps & Features bleibt: " + shown +
+                (error ? vcl::Widen(vcl::Format(" (Fehler %ld)", error)) : std::wstring()));
+    });
+}
+
+std::vector<std::wstring> AppsEntries::Names() const {
+    std::vector<std::wstring> names;
+    if (own_)
+        ForEachEntryStarting(*own_, [&](const EntryList&, HKEY, const std::wstring& shown) {
+            names.push_back(shown);
+        });
+    return names;
 }

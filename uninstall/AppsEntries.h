@@ -8,6 +8,8 @@
 #include "vcl/platform/Folder.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 class AppsEntries {
 public:
@@ -22,6 +24,8 @@ public:
     // deleted stays and changes nothing of the exit code, which is the product's. Other entries,
     // a program of the product's folder among them, are never touched.
     void SettleAfter(int exitCode, RunReport& report) const;
+    // The entries that a removal would delete, as the log names them.
+    std::vector<std::wstring> Names() const;
 
 private:
     std::optional<vcl::FileIdentity> own_;

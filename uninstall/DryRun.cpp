@@ -1,5 +1,6 @@
 #include "DryRun.h"
 
+#include "AppsEntries.h"
 #include "RunReport.h"
 #include "SelfRemoval.h"
 #include "StartMenus.h"
@@ -143,6 +144,13 @@ void ListGroups(const ProtectedFolders& guard, List& list) {
         if (!menu.metBefore) ListGroup(menu, guard, list);
 }
 
+// Only a removal that leaves nothing takes the entries with it.
+void ListAppsEntries(List& list) {
+    const wchar_t* done = list.SomethingStays() ? L"bleibt" : L"entfernen";
+    for (const std::wstring& name : AppsEntries::OfThisProgram().Names())
+        list.Line(std::wstring(done) + L", Eintrag in Apps & Features: " + name);
+}
+
 void ListProgramsInUse(const ProtectedFolders& guard, List& list) {
     RunReport quiet;
     std::string names = FindProgramsOfTheProduct(guard, quiet).Names();
@@ -166,6 +174,7 @@ int ListWhatARemovalWouldDo(vcl::TLogFile& log) {
     ListProgramsInUse(guard, list);
     ListProgramFolder(guard, list);
     ListGroups(guard, list);
+    ListAppsEntries(list);
     int code = list.SomethingStays() ? kExitFailure : kExitSuccess;
     list.Line(vcl::Format("Exitcode %d", code));
     return code;

@@ -627,7 +627,8 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
 }
 
 // Before a removal goes to many machines, an administrator asks on one what it would do: the list
-// names every file, folder and start menu, the reason of a refusal, and nothing is changed.
+// names every file, folder and start menu, the entry in Apps & features, the reason of a
+// refusal, and nothing is changed.
 TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
     struct Case {
         const char* what;
@@ -657,6 +658,9 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
         fixture::MakeFolder(root);
         Install();
         fixture::Registry::SetProgramPath(c.pfad(*this));
+        std::string exe = fixture::QuotedFullPath(ProgramPath());
+        fixture::AppsEntry entry = fixture::AppsEntry::OfMachine(
+            KEY_WOW64_32KEY, "TorvelPruefung Torvel 98", exe, exe + " /S");
         auto programBefore = fixture::Entries(program), groupBefore = fixture::Entries(group);
         auto pendingBefore = fixture::PendingDeletions();
         std::string listed = root + "\\Liste.txt";
@@ -668,6 +672,10 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
         EXPECT_EQ(fixture::Entries(group), groupBefore);
         EXPECT_EQ(fixture::PendingDeletions(), pendingBefore) << "nothing marked";
         std::string list = ReadLog(listed), logged = ReadLog(log);
+        EXPECT_TRUE(entry.Exists());
+        std::string entryLine = std::string(c.exitCode == kSuccess ? "entfernen" : "bleibt") +
+                                ", Eintrag in Apps & Features: " + entry.Shown();
+        EXPECT_NE(list.find(entryLine), std::string::npos) << entryLine << "\nin:\n" << list;
         for (const std::string& line : c.lines) {
             EXPECT_NE(list.find(line + "\r\n"), std::string::npos) << line << "\nin:\n" << list;
             EXPECT_NE(logged.find("Liste: " + line), std::string::npos) << line;

@@ -55,10 +55,13 @@ UniqueFile OpenInside(HANDLE folder, std::wstring_view name, ACCESS_MASK access,
     return UniqueFile(status == 0 ? handle : INVALID_HANDLE_VALUE);
 }
 
+// The attributes alone: GetFileInformationByHandle also asks for the volume's serial number,
+// which Wine fetches from its mount manager, another process, on every call.
 DWORD AttributesOf(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info;
-    return GetFileInformationByHandle(file, &info) ? info.dwFileAttributes
-                                                   : INVALID_FILE_ATTRIBUTES;
+    FILE_ATTRIBUTE_TAG_INFO info;
+    return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info)
+               ? info.FileAttributes
+               : INVALID_FILE_ATTRIBUTES;
 }
 
 UniqueFile OpenByPath(const std::wstring& path, DWORD access, DWORD& error) {

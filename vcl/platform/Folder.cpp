@@ -310,4 +310,49 @@ std::wstring FinalPathOf(const std::wstring& path) {
     return file ? FinalPathOfHandle(file.get()) : std::wstring();
 }
 
+namespace {
+
+// Whether the name of a part of a path may name something other than the entry of that name
+// as written: a short name ("PROGRA~1"), a stream ("A::$INDEX_ALLOCATION" is the folder A).
+bool MayNameAnotherEntry(std::wstring_view name) {
+    return name.find_first_of(L"~:") != std::wstring_view::npos;
+}
+
+// The final path of the folder, opened, without a trailing backslash; empty when it is none.
+std::wstring OpenedFinalPath(const std::wstring& path) {
+    auto folder = HeldFolder::Open(path);
+    return folder ? ExcludeTrailingBackslash(folder.FinalPath()) : std::wstring();
+}
+
+} // namespace
+
+std::wstring FinalPathFinder::Find(const std::wstring& path) {
+    std::wstring full = FullPathName(WithoutLongPrefix(path));
+    if (!IsDrivePath(full)) return {};
+    return Resolve(ExcludeTrailingBackslash(full));
+}
+
+std::wstring FinalPathFinder::Resolve(const std::wstring& path) {
+    if (auto known = known_.find(path); known != known_.end()) return known->second;
+    std::wstring found = ResolvePart(path);
+    known_.emplace(path, found);
+    return found;
+}
+
+std::wstring FinalPathFinder::ResolvePart(const std::wstring& path) {
+    size_t slash = path.find_last_of(L'\\');
+    // A drive letter may stand for a folder elsewhere (subst, a share): its root is opened.
+    if (slash == std::wstring::npos) return OpenedFinalPath(path + L"\\");
+    std::wstring parent = Resolve(path.substr(0, slash));
+    if (parent.empty()) return {};
+    std::wstring name = path.substr(slash + 1);
+    std::wstring reached = parent + L"\\" + name;
+    if (MayNameAnotherEntry(name)) return OpenedFinalPath(reached);
+    // The attributes of the part itself: a link, junction or mount point shows as one here.
+    DWORD attributes = GetFileAttributesW(ExtendedLengthPath(reached).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return OpenedFinalPath(reached);
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? reached : std::wstring();
+}
+
 } // namespace vcl

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vcl {
@@ -116,5 +117,28 @@ bool IdentityOf(const std::wstring& path, FileIdentity& identity);
 // The path the system gives an existing file or folder, links resolved ("C:\A\b.txt"); empty
 // when it cannot be opened.
 std::wstring FinalPathOf(const std::wstring& path);
+
+// The final paths of many folders named by text, each found with as few opens as its text
+// allows. A part of a path whose attributes show no link, junction or mount point, and whose
+// name cannot be a short name or a stream (no "~" or ":"), is reached as written: its final path
+// is its parent's with its name. Only a drive's root and the parts that may lead elsewhere are
+// opened. Each part's answer is kept, so that the folders of one way (a profile and the folders
+// in it) ask for it once. What is asked is the state at the moment of asking, as an open would
+// see it.
+class FinalPathFinder {
+public:
+    // The final path of the folder that a full path on a drive ("C:\...", also in the "\\?\"
+    // form) names, links followed, without a trailing backslash ("C:\A\B"; a drive's root is
+    // "C:"); empty when it names no folder that exists, or is no such path.
+    std::wstring Find(const std::wstring& path);
+
+private:
+    // For a full path without a trailing backslash, as Find.
+    std::wstring Resolve(const std::wstring& path);
+    std::wstring ResolvePart(const std::wstring& path);
+
+    // What each path met has given, by its exact text.
+    std::unordered_map<std::wstring, std::wstring> known_;
+};
 
 } // namespace vcl

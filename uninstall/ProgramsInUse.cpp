@@ -190,12 +190,9 @@ void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files) {
 
 void ProgramsInUse::AddRunningFrom(const vcl::HeldFolder& programFolder) {
     if (!programFolder) return;
-    vcl::FileIdentity folder = programFolder.Identity();
     ForEachProcess(
         [&](DWORD processId, vcl::UniqueKernelObject process, const std::wstring& image) {
-            vcl::FileIdentity imageFolder;
-            if (!vcl::IdentityOf(vcl::ExtractFileDir(image), imageFolder) || imageFolder != folder)
-                return;
+            if (!vcl::PathNamesFile(vcl::ExtractFileDir(image), programFolder.Handle())) return;
             std::wstring title = MainWindowTitle(processId);
             Add(processId, title.empty() ? vcl::ExtractFileName(image) : title, std::move(process));
         });

@@ -120,19 +120,34 @@ HeldFolder::HeldFolder(UniqueFile handle, DWORD error) : handle_(std::move(handl
 
 HeldFolder HeldFolder::Child(std::wstring_view name) const {
     if (!IsPlainName(name)) return NotOpened(ERROR_INVALID_NAME);
+    return Inside(name);
+}
+
+HeldFolder HeldFolder::Inside(std::wstring_view relativePath) const {
+    for (size_t start = 0, end = 0; end != std::wstring_view::npos; start = end + 1) {
+        end = relativePath.find(L'\\', start);
+        if (!IsPlainName(relativePath.substr(start, end - start)))
+            return NotOpened(ERROR_INVALID_NAME);
+    }
     DWORD error = ERROR_INVALID_HANDLE;
-    UniqueFile child;
-    if (handle_) child = OpenInside(handle_.get(), name, kListAccess, FILE_DIRECTORY_FILE, error);
-    if (!child) return HeldFolder(UniqueFile(), error);
+    UniqueFile opened;
+    if (handle_)
+        opened = OpenInside(handle_.get(), relativePath, kListAccess, FILE_DIRECTORY_FILE, error);
+    if (!opened) return HeldFolder(UniqueFile(), error);
     // On Windows a link or junction opens as itself; Wine follows it all the same, and then the
     // system names the folder it leads to.
-    bool real = !(AttributesOf(child.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                NamesEntry(child.get(), name);
+    bool real = !(AttributesOf(opened.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                NamesEntry(opened.get(), relativePath);
     if (!real) return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
-    return HeldFolder(std::move(child), 0);
+    return HeldFolder(std::move(opened), 0);
 }
 
 HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
+    // One open for the whole way: what it opens is that descendant, reached without a link, when
+    // it is no link itself and the system names it by this folder's name and the path, since a
+    // link or junction on the way would have led the open to another name. Where that is not
+    // so, the steps are opened one by one, which tells a link from a step that is not there.
+    if (HeldFolder whole = Inside(relativePath)) return whole;
     HeldFolder folder(UniqueFile(handle_ ? ReOpenFile(handle_.get(), kListAccess, kShareAll,
                                                       FILE_FLAG_BACKUP_SEMANTICS)
                                          : INVALID_HANDLE_VALUE),
@@ -152,6 +167,14 @@ bool HeldFolder::NamesEntry(HANDLE entry, std::wstring_view name) const {
 
 FileIdentity HeldFolder::Identity() const {
     return handle_ ? IdentityOfHandle(handle_.get()) : FileIdentity{};
+}
+
+bool HeldFolder::IsSame(const HeldFolder& other) const {
+    return handle_ && other.handle_ && SameFile(handle_.get(), other.handle_.get());
+}
+
+ULONGLONG HeldFolder::Index() const {
+    return handle_ ? FileIndexOfHandle(handle_.get()) : 0;
 }
 
 FileIdentity HeldFolder::EntryIdentity(std::wstring_view name) const {
@@ -294,6 +317,27 @@ FileIdentity IdentityOfHandle(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info)) return {};
     return {info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+ULONGLONG FileIndexOfHandle(HANDLE file) {
+    FILE_INTERNAL_INFORMATION info{};
+    IO_STATUS_BLOCK io;
+    if (NtQueryInformationFile(file, &io, &info, sizeof info, FileInternalInformation) != 0)
+        return 0;
+    return ULONGLONG(info.IndexNumber.QuadPart);
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+    ULONGLONG indexA = FileIndexOfHandle(a), indexB = FileIndexOfHandle(b);
+    if (indexA != 0 && indexB != 0 && indexA != indexB) return false;
+    FileIdentity identity = IdentityOfHandle(a);
+    return identity != FileIdentity{} && identity == IdentityOfHandle(b);
+}
+
+bool PathNamesFile(const std::wstring& path, HANDLE file) {
+    DWORD error;
+    UniqueFile named = OpenByPath(path, FILE_READ_ATTRIBUTES, error);
+    return named && SameFile(named.get(), file);
 }
 
 bool IdentityOf(const std::wstring& path, FileIdentity& identity) {

@@ -56,6 +56,10 @@ public:
     HeldFolder Descendant(std::wstring_view relativePath) const;
 
     FileIdentity Identity() const;
+    // Whether the other folder held is this one, by identity (see SameFile).
+    bool IsSame(const HeldFolder& other) const;
+    // Its number on its volume (see FileIndexOfHandle).
+    ULONGLONG Index() const;
     // The identity of the entry called name, opened through this folder's handle; empty when it
     // cannot be opened.
     FileIdentity EntryIdentity(std::wstring_view name) const;
@@ -97,6 +101,10 @@ public:
 
 private:
     HeldFolder(UniqueFile handle, DWORD error);
+    // The folder that a relative path of plain names names below this one, opened at once, not
+    // open when the path's end is a link or junction or the system names it otherwise (a link on
+    // the way), as Child tells it (ERROR_CANT_ACCESS_FILE).
+    HeldFolder Inside(std::wstring_view relativePath) const;
     // Whether the system, asked through an entry's own handle, names it as the entry called name
     // of this folder, and not as what a link of that name leads to.
     bool NamesEntry(HANDLE entry, std::wstring_view name) const;
@@ -112,6 +120,15 @@ private:
 bool IsPlainName(std::wstring_view name);
 // The identity of an open file or folder; empty when the system gives none.
 FileIdentity IdentityOfHandle(HANDLE file);
+// The number of an open file or folder on its volume, which the system tells at once; 0 when it
+// does not. Only with its volume is it the identity, whose volume serial number costs Wine a
+// request to its mount manager, another process, each time.
+ULONGLONG FileIndexOfHandle(HANDLE file);
+// Whether two open files or folders are one, by identity: their numbers are compared first, and
+// their volumes only when those agree.
+bool SameFile(HANDLE a, HANDLE b);
+// Whether the path, links followed, names the open file or folder (as SameFile compares).
+bool PathNamesFile(const std::wstring& path, HANDLE file);
 // The identity of an existing file or folder, links followed; false when it cannot be opened.
 bool IdentityOf(const std::wstring& path, FileIdentity& identity);
 // The path the system gives an existing file or folder, links resolved ("C:\A\b.txt"); empty

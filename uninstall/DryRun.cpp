@@ -131,21 +131,24 @@ void ListGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, List& 
     }
 }
 
-void ListGroups(const ProtectedFolders& guard, List& list) {
+void ListGroups(const MachineSurvey& machine, List& list) {
     RunReport quiet;
-    std::wstring own;
+    std::wstring ownPrograms;
     try {
-        own = ReadProgramsPath(quiet);
+        ownPrograms = ReadProgramsPath(quiet);
     } catch (const std::exception& error) {
         list.Stays(std::string("Gruppe: Registry Fehler! 093: ") + error.what());
     }
-    for (const StartMenuVisit& menu : VisitStartMenus(own, true))
-        if (!menu.metBefore) ListGroup(menu, guard, list);
+    StartMenuVisit own = OwnStartMenu(ownPrograms);
+    const StartMenuVisit* ownMenu = machine.startMenus.Holding(own.folder);
+    for (const StartMenuVisit& menu : machine.startMenus.All())
+        if (Visited(menu, ownMenu)) ListGroup(menu, machine.guard, list);
+    ListGroup(own, machine.guard, list);
 }
 
-void ListProgramsInUse(const ProtectedFolders& guard, List& list) {
+void ListProgramsInUse(const MachineSurvey& machine, List& list) {
     RunReport quiet;
-    std::string names = FindProgramsOfTheProduct(guard, quiet).Names();
+    std::string names = FindProgramsOfTheProduct(machine, quiet).Names();
     for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos;
          start = end + 1)
         list.Line("zum Beenden auffordern: " + names.substr(start, end - start));
@@ -162,10 +165,10 @@ int ListWhatARemovalWouldDo(vcl::TLogFile& log) {
         list.Line(vcl::Format("Exitcode %d", int(kExitAnotherRun)));
         return kExitAnotherRun;
     }
-    ProtectedFolders guard = ProtectedFolders::OfThisSystem();
-    ListProgramsInUse(guard, list);
-    ListProgramFolder(guard, list);
-    ListGroups(guard, list);
+    MachineSurvey machine;
+    ListProgramsInUse(machine, list);
+    ListProgramFolder(machine.guard, list);
+    ListGroups(machine, list);
     int code = list.SomethingStays() ? kExitFailure : kExitSuccess;
     list.Line(vcl::Format("Exitcode %d", code));
     return code;

@@ -1,7 +1,5 @@
 #include "FolderGuard.h"
 
-#include "Profiles.h"
-
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Registry.h"
 #include "vcl/platform/SysUtils.h"
@@ -130,9 +128,9 @@ std::vector<std::wstring> MachineValues(const std::string& key,
 
 // Every profile of the list with the folders the shell keeps in it: the product may be removed
 // by another account than the user whose Documents a damaged value names.
-std::vector<std::wstring> ProfileFolders() {
+std::vector<std::wstring> ProfileFolders(const std::vector<Profile>& profiles) {
     auto folders = ProfileListFolders();
-    for (const Profile& profile : ListedProfiles()) {
+    for (const Profile& profile : profiles) {
         folders.push_back(profile.folder);
         for (std::wstring& known : ProfileKnownFolders(profile))
             folders.push_back(std::move(known));
@@ -206,11 +204,11 @@ std::vector<std::wstring> UserFolders() {
             vcl::TempFolder()};
 }
 
-std::vector<std::wstring> SystemFoldersNotToEmpty() {
+std::vector<std::wstring> SystemFoldersNotToEmpty(const std::vector<Profile>& profiles) {
     auto folders = MachineValues(kCurrentVersion,
                                  {L"ProgramFilesDir", L"ProgramFilesDir (x86)", L"ProgramW6432Dir",
                                   L"CommonFilesDir", L"CommonFilesDir (x86)", L"CommonW6432Dir"});
-    for (auto& list : {ProfileFolders(), UserFolders(), ShellFolders(HKEY_CURRENT_USER, 0),
+    for (auto& list : {ProfileFolders(profiles), UserFolders(), ShellFolders(HKEY_CURRENT_USER, 0),
                        ShellFolders(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY)})
         folders.insert(folders.end(), list.begin(), list.end());
     folders.push_back(vcl::WindowsFolder());
@@ -258,9 +256,13 @@ bool IsRootFolder(const vcl::HeldFolder& folder) {
 }
 
 ProtectedFolders ProtectedFolders::OfThisSystem() {
+    return OfThisSystem(ListedProfiles());
+}
+
+ProtectedFolders ProtectedFolders::OfThisSystem(const std::vector<Profile>& profiles) {
     auto roots = VolumeMountPaths();
-    return ProtectedFolders(SystemFoldersNothingInside(roots), SystemFoldersNotToEmpty(), roots,
-                            {AllUsersShellFolder(L"Common Programs")});
+    return ProtectedFolders(SystemFoldersNothingInside(roots), SystemFoldersNotToEmpty(profiles),
+                            roots, {AllUsersShellFolder(L"Common Programs")});
 }
 
 ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,

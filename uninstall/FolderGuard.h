@@ -4,6 +4,8 @@
 // held open, by its identity, so that no other spelling of the same folder gets past it.
 #pragma once
 
+#include "Profiles.h"
+
 #include "vcl/platform/Folder.h"
 
 #include <optional>
@@ -32,6 +34,8 @@ public:
     // Documents, Downloads, AppData, Start Menu, Programs...) and of all users; the user's
     // temporary folder.
     static ProtectedFolders OfThisSystem();
+    // The same with the profiles of the list as the run has read them.
+    static ProtectedFolders OfThisSystem(const std::vector<Profile>& profiles);
 
     // Nothing inside the folders of the first list may be emptied; the folders of the second,
     // and every folder that holds one of them, may not be emptied themselves; the roots are

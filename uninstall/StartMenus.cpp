@@ -25,10 +25,10 @@ struct StartMenu {
 };
 
 // The all-users start menu first, then each profile's.
-std::vector<StartMenu> StartMenusOfTheMachine() {
+std::vector<StartMenu> StartMenusOfTheMachine(const std::vector<Profile>& profiles) {
     std::vector<StartMenu> menus{
         {"Gruppe (alle Benutzer)", AllUsersShellFolder(L"Common Programs"), {}}};
-    for (const Profile& profile : ListedProfiles())
+    for (const Profile& profile : profiles)
         menus.push_back({"Gruppe (Profil " + vcl::Narrow(profile.sid) + ")",
                          ProfileShellFolder(profile, L"Programs", kDefaultPrograms),
                          profile.folder});
@@ -107,15 +107,6 @@ void DeleteEntries(const vcl::HeldFolder& group, RunReport& report) {
     }
 }
 
-// Each Programs folder once: the running account's is its own pass's, and the profile list may
-// name the same folder twice.
-bool FirstMeeting(const vcl::HeldFolder& programs, std::vector<vcl::FileIdentity>& seen) {
-    vcl::FileIdentity identity = programs.Identity();
-    if (std::find(seen.begin(), seen.end(), identity) != seen.end()) return false;
-    seen.push_back(identity);
-    return true;
-}
-
 // How one start menu's pass ended: whether its group went, and otherwise why it stays (the
 // system's error code; 0 when there was none to remove).
 struct PassEnd {
@@ -123,9 +114,10 @@ struct PassEnd {
     unsigned long failure = 0;
 };
 
-PassEnd RemoveGroupIn(StartMenuVisit& menu, const ProtectedFolders& guard, RunReport& report) {
-    vcl::HeldFolder& programs = menu.folder;
-    if (menu.metBefore) {
+PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const ProtectedFolders& guard,
+                      RunReport& report) {
+    const vcl::HeldFolder& programs = menu.folder;
+    if (metBefore) {
         report.Event(vcl::Widen(menu.name + ": schon betrachtet: ") + menu.programs);
         return {};
     }
@@ -219,26 +211,39 @@ bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report
     return true;
 }
 
-std::vector<StartMenuVisit> VisitStartMenus(const std::wstring& ownPrograms, bool withOwn) {
-    std::vector<vcl::FileIdentity> seen;
-    vcl::HeldFolder own = OpenProgramsFolder(ownPrograms);
-    if (own) seen.push_back(own.Identity());
-    std::vector<StartMenuVisit> visits;
-    for (const StartMenu& menu : StartMenusOfTheMachine()) {
+StartMenus::StartMenus(const std::vector<Profile>& profiles) {
+    for (const StartMenu& menu : StartMenusOfTheMachine(profiles)) {
         ProgramsOpening opening = OpenStartMenu(menu);
-        bool metBefore = opening.folder && !FirstMeeting(opening.folder, seen);
-        visits.push_back(
+        bool metBefore = opening.folder && Holding(opening.folder);
+        if (opening.folder && !metBefore) byIndex_.emplace(opening.folder.Index(), menus_.size());
+        menus_.push_back(
             {menu.name, menu.programs, opening.refusal, std::move(opening.folder), metBefore});
     }
-    if (withOwn) visits.push_back({"Gruppe", ownPrograms, nullptr, std::move(own), false});
-    return visits;
+}
+
+const StartMenuVisit* StartMenus::Holding(const vcl::HeldFolder& folder) const {
+    if (!folder) return nullptr;
+    auto [first, last] = byIndex_.equal_range(folder.Index());
+    for (auto candidate = first; candidate != last; ++candidate)
+        if (menus_[candidate->second].folder.IsSame(folder)) return &menus_[candidate->second];
+    return nullptr;
+}
+
+bool Visited(const StartMenuVisit& menu, const StartMenuVisit* ownMenu) {
+    return !menu.metBefore && &menu != ownMenu;
+}
+
+StartMenuVisit OwnStartMenu(const std::wstring& ownPrograms) {
+    return {"Gruppe", ownPrograms, nullptr, OpenProgramsFolder(ownPrograms), false};
 }
 
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
-                                                const ProtectedFolders& guard, RunReport& report) {
+                                                const ProtectedFolders& guard,
+                                                const StartMenus& menus, RunReport& report) {
     OtherStartMenus result;
-    for (StartMenuVisit& menu : VisitStartMenus(ownPrograms, false)) {
-        PassEnd end = RemoveGroupIn(menu, guard, report);
+    const StartMenuVisit* ownMenu = menus.Holding(OpenProgramsFolder(ownPrograms));
+    for (const StartMenuVisit& menu : menus.All()) {
+        PassEnd end = RemoveGroupIn(menu, !Visited(menu, ownMenu), guard, report);
         if (end.removed) ++result.removed;
         if (!result.failure) result.failure = end.failure;
     }
@@ -246,16 +251,21 @@ OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
 }
 
 std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownPrograms,
-                                                     const ProtectedFolders& guard) {
+                                                     const ProtectedFolders& guard,
+                                                     const StartMenus& menus) {
     // Looking is no event of the run: the passes report what they find.
     RunReport quiet;
     std::vector<std::wstring> files;
-    for (const StartMenuVisit& menu : VisitStartMenus(ownPrograms, true)) {
-        if (!menu.folder || menu.metBefore) continue;
-        GroupSearch search = FindGroup(menu.folder, guard, quiet);
-        if (search.outcome != GroupSearch::Found) continue;
+    auto addGroupFiles = [&](const vcl::HeldFolder& programs) {
+        GroupSearch search = FindGroup(programs, guard, quiet);
+        if (search.outcome != GroupSearch::Found) return;
         for (std::wstring& file : FilePathsIn(search.group))
             files.push_back(std::move(file));
-    }
+    };
+    StartMenuVisit own = OwnStartMenu(ownPrograms);
+    const StartMenuVisit* ownMenu = menus.Holding(own.folder);
+    for (const StartMenuVisit& menu : menus.All())
+        if (menu.folder && Visited(menu, ownMenu)) addGroupFiles(menu.folder);
+    if (own.folder) addGroupFiles(own.folder);
     return files;
 }

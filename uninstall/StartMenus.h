@@ -8,6 +8,8 @@
 #include "RunReport.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 // The Programs folder that a value names, held open; not open when the value is no full path
 // (a relative one would mean whatever folder happens to be current) or the folder cannot be
@@ -51,10 +53,32 @@ struct StartMenuVisit {
     bool metBefore = false;
 };
 
-// The all-users start menu, then each listed profile's, then (named "Gruppe") the running
-// account's own Programs folder when withOwn; each Programs folder held once, by identity, the
-// running account's counting as met before the others.
-std::vector<StartMenuVisit> VisitStartMenus(const std::wstring& ownPrograms, bool withOwn);
+// The all-users start menu and then each listed profile's, each Programs folder held once for
+// the whole run (a folder that the list names twice is met before the second time, by
+// identity): found when the run begins, then visited by the search for programs in use, by the
+// removal and by the list, so that no profile's folders are looked for twice.
+class StartMenus {
+public:
+    explicit StartMenus(const std::vector<Profile>& profiles);
+
+    const std::vector<StartMenuVisit>& All() const { return menus_; }
+    // The first of them whose Programs folder is the folder held, by identity; null when none is.
+    const StartMenuVisit* Holding(const vcl::HeldFolder& folder) const;
+
+private:
+    std::vector<StartMenuVisit> menus_;
+    // The menus by their folders' numbers: a folder met twice is found without asking for every
+    // folder's volume.
+    std::unordered_multimap<ULONGLONG, size_t> byIndex_;
+};
+
+// The running account's own start menu, named "Gruppe", its Programs folder held.
+StartMenuVisit OwnStartMenu(const std::wstring& ownPrograms);
+
+// Whether a pass visits a start menu of the machine: met for the first time, and not the one
+// that holds the running account's own Programs folder (ownMenu, from StartMenus::Holding),
+// which counts as met before the others.
+bool Visited(const StartMenuVisit& menu, const StartMenuVisit* ownMenu);
 
 struct OtherStartMenus {
     int removed = 0;
@@ -68,9 +92,11 @@ struct OtherStartMenus {
 // account's group is, without a step of the bar; the running account's own Programs folder is
 // left to its own pass. Each start menu is a pass of the report that no run needs.
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
-                                                const ProtectedFolders& guard, RunReport& report);
+                                                const ProtectedFolders& guard,
+                                                const StartMenus& menus, RunReport& report);
 
 // The files of the group in every start menu, the running account's (ownPrograms) included, as
 // full paths: the Restart Manager is asked which programs keep them.
 std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownPrograms,
-                                                     const ProtectedFolders& guard);
+                                                     const ProtectedFolders& guard,
+                                                     const StartMenus& menus);

@@ -244,11 +244,14 @@ bool IsFullFolderPath(std::wstring_view path) {
 }
 
 bool ReachedWithoutLinks(const vcl::HeldFolder& folder, const std::wstring& path) {
-    std::wstring given = vcl::LongFullPath(path);
-    std::wstring reached = folder.FinalPath();
-    return !given.empty() && !reached.empty() &&
-           vcl::SameText(vcl::ExcludeTrailingBackslash(given),
-                         vcl::ExcludeTrailingBackslash(reached));
+    std::wstring reached = vcl::ExcludeTrailingBackslash(folder.FinalPath());
+    auto names = [&](const std::wstring& given) {
+        return !given.empty() && !reached.empty() &&
+               vcl::SameText(vcl::ExcludeTrailingBackslash(given), reached);
+    };
+    // A full path that is the final path already has no short name to spell out, and spelling
+    // them out looks up every part of the path.
+    return names(vcl::WithoutLongPrefix(vcl::FullPathName(path))) || names(vcl::LongFullPath(path));
 }
 
 bool IsRootFolder(const vcl::HeldFolder& folder) {

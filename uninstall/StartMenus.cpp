@@ -86,11 +86,11 @@ ProgramsOpening OpenStartMenu(const StartMenu& menu) {
     return {OpenProgramsFolder(menu.programs)};
 }
 
-// Whether the folder holds an entry of that name, of whatever kind.
-bool HoldsEntry(const vcl::HeldFolder& folder, std::wstring_view name) {
-    for (const vcl::FolderEntry& entry : folder.List())
-        if (vcl::SameText(entry.name, name)) return true;
-    return false;
+// Whether a folder's entries hold one of that name, of whatever kind.
+bool HoldsEntry(const std::vector<vcl::FolderEntry>& entries, std::wstring_view name) {
+    return std::any_of(entries.begin(), entries.end(), [&](const vcl::FolderEntry& entry) {
+        return vcl::SameText(entry.name, name);
+    });
 }
 
 // Every entry of the group through its handle, by its own name; subfolders stay.
@@ -172,6 +172,12 @@ GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& g
         search.outcome = GroupSearch::Refused;
         return search;
     }
+    // Most start menus hold no group: one listing says so, where a failed open would be followed
+    // by the listing all the same. A folder that is no drive's root lists "." at least: one that
+    // lists nothing could not be listed.
+    std::vector<vcl::FolderEntry> entries = programs.List();
+    bool named = HoldsEntry(entries, kGroupFolder);
+    if (!entries.empty() && !named) return search;
     // Only a real folder directly in the Programs folder is the group: a link or junction of
     // that name may lead anywhere.
     auto group = programs.Child(kGroupFolder);
@@ -181,7 +187,7 @@ GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& g
     }
     if (!group) {
         search.error = group.Error();
-        bool other = HoldsEntry(programs, kGroupFolder);
+        bool other = entries.empty() ? HoldsEntry(programs.List(), kGroupFolder) : named;
         search.outcome = other ? GroupSearch::Refused : GroupSearch::NoGroup;
         if (other) {
             search.refusal = "kein echter Ordner im Programs-Ordner";

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -77,16 +78,31 @@ std::vector<std::pair<std::wstring, std::wstring>> LoadedShellFolders(const std:
     return values;
 }
 
+// The profiles whose hives are loaded: few, where the list may hold thousands.
+std::vector<std::wstring> LoadedHives() {
+    vcl::TRegistry users(KEY_READ);
+    users.SetRootKey(HKEY_USERS);
+    users.OpenKeyReadOnly("");
+    return users.GetKeyNames();
+}
+
+bool IsLoaded(const std::wstring& sid, const std::vector<std::wstring>& loaded) {
+    return std::any_of(loaded.begin(), loaded.end(),
+                       [&](const std::wstring& hive) { return vcl::SameText(hive, sid); });
+}
+
 } // namespace
 
 std::vector<Profile> ListedProfiles() {
     std::vector<Profile> profiles;
+    std::vector<std::wstring> loaded = LoadedHives();
     vcl::TRegistry list = vcl::MachineKey64(kProfileList);
     for (auto& sid : list.GetKeyNames()) {
         vcl::TRegistry entry =
             vcl::MachineKey64(std::string(kProfileList) + "\\" + vcl::Narrow(sid));
         std::wstring folder = entry.ReadExpandedString(L"ProfileImagePath");
-        auto shellFolders = LoadedShellFolders(sid);
+        std::vector<std::pair<std::wstring, std::wstring>> shellFolders;
+        if (IsLoaded(sid, loaded)) shellFolders = LoadedShellFolders(sid);
         profiles.push_back({std::move(sid), std::move(folder), std::move(shellFolders)});
     }
     return profiles;

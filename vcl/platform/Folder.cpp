@@ -101,6 +101,9 @@ HeldFolder HeldFolder::Inherited(HANDLE handle) {
     return HeldFolder(UniqueFile(handle), 0);
 }
 
+HeldFolder::HeldFolder(UniqueFile folder, std::wstring objectName)
+    : handle_(std::move(folder)), error_(0), objectName_(std::move(objectName)) {}
+
 HeldFolder::HeldFolder(UniqueFile handle, DWORD error) : handle_(std::move(handle)) {
     if (!handle_) {
         error_ = error ? error : ERROR_INVALID_HANDLE;
@@ -120,34 +123,20 @@ HeldFolder::HeldFolder(UniqueFile handle, DWORD error) : handle_(std::move(handl
 
 HeldFolder HeldFolder::Child(std::wstring_view name) const {
     if (!IsPlainName(name)) return NotOpened(ERROR_INVALID_NAME);
-    return Inside(name);
-}
-
-HeldFolder HeldFolder::Inside(std::wstring_view relativePath) const {
-    for (size_t start = 0, end = 0; end != std::wstring_view::npos; start = end + 1) {
-        end = relativePath.find(L'\\', start);
-        if (!IsPlainName(relativePath.substr(start, end - start)))
-            return NotOpened(ERROR_INVALID_NAME);
-    }
     DWORD error = ERROR_INVALID_HANDLE;
-    UniqueFile opened;
-    if (handle_)
-        opened = OpenInside(handle_.get(), relativePath, kListAccess, FILE_DIRECTORY_FILE, error);
-    if (!opened) return HeldFolder(UniqueFile(), error);
+    UniqueFile child;
+    if (handle_) child = OpenInside(handle_.get(), name, kListAccess, FILE_DIRECTORY_FILE, error);
+    if (!child) return HeldFolder(UniqueFile(), error);
     // On Windows a link or junction opens as itself; Wine follows it all the same, and then the
     // system names the folder it leads to.
-    bool real = !(AttributesOf(opened.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                NamesEntry(opened.get(), relativePath);
+    std::wstring childName = ObjectName(child.get());
+    bool real = !(AttributesOf(child.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                SameText(childName, EntryName(name));
     if (!real) return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
-    return HeldFolder(std::move(opened), 0);
+    return HeldFolder(std::move(child), std::move(childName));
 }
 
 HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
-    // One open for the whole way: what it opens is that descendant, reached without a link, when
-    // it is no link itself and the system names it by this folder's name and the path, since a
-    // link or junction on the way would have led the open to another name. Where that is not
-    // so, the steps are opened one by one, which tells a link from a step that is not there.
-    if (HeldFolder whole = Inside(relativePath)) return whole;
     HeldFolder folder(UniqueFile(handle_ ? ReOpenFile(handle_.get(), kListAccess, kShareAll,
                                                       FILE_FLAG_BACKUP_SEMANTICS)
                                          : INVALID_HANDLE_VALUE),
@@ -160,9 +149,12 @@ HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
     return folder;
 }
 
+std::wstring HeldFolder::EntryName(std::wstring_view name) const {
+    return ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name);
+}
+
 bool HeldFolder::NamesEntry(HANDLE entry, std::wstring_view name) const {
-    return SameText(ObjectName(entry),
-                    ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name));
+    return SameText(ObjectName(entry), EntryName(name));
 }
 
 FileIdentity HeldFolder::Identity() const {

@@ -101,10 +101,10 @@ public:
 
 private:
     HeldFolder(UniqueFile handle, DWORD error);
-    // The folder that a relative path of plain names names below this one, opened at once, not
-    // open when the path's end is a link or junction or the system names it otherwise (a link on
-    // the way), as Child tells it (ERROR_CANT_ACCESS_FILE).
-    HeldFolder Inside(std::wstring_view relativePath) const;
+    // A folder already known to be one, with the name the system gave it.
+    HeldFolder(UniqueFile folder, std::wstring objectName);
+    // The system's name that the entry called name of this folder has.
+    std::wstring EntryName(std::wstring_view name) const;
     // Whether the system, asked through an entry's own handle, names it as the entry called name
     // of this folder, and not as what a link of that name leads to.
     bool NamesEntry(HANDLE entry, std::wstring_view name) const;

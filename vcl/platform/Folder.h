@@ -105,6 +105,10 @@ private:
     HeldFolder(UniqueFile folder, std::wstring objectName);
     // The system's name that the entry called name of this folder has.
     std::wstring EntryName(std::wstring_view name) const;
+    // The folder that a relative path of plain names names below this one, in one open; not open
+    // when it is a link or the system names it otherwise, as by a link on the way
+    // (ERROR_CANT_ACCESS_FILE).
+    HeldFolder Inside(std::wstring_view relativePath) const;
     // Whether the system, asked through an entry's own handle, names it as the entry called name
     // of this folder, and not as what a link of that name leads to.
     bool NamesEntry(HANDLE entry, std::wstring_view name) const;

@@ -206,15 +206,16 @@ std::wstring HeldFolder::FinalPath() const {
 std::vector<FolderEntry> HeldFolder::List() const {
     std::vector<FolderEntry> entries;
     if (!handle_) return entries;
-    // Many entries a call: a folder of ten thousand files is read in a few hundred calls.
+    // Many entries a call: a folder of ten thousand files is read in a few hundred calls. Names
+    // and attributes are all that is asked: Wine makes up a short name for each entry otherwise.
     std::vector<LONGLONG> buffer(8 * 1024);
     const auto* bytes = reinterpret_cast<const char*>(buffer.data());
-    FILE_INFO_BY_HANDLE_CLASS next = FileIdBothDirectoryRestartInfo;
+    FILE_INFO_BY_HANDLE_CLASS next = FileFullDirectoryRestartInfo;
     while (GetFileInformationByHandleEx(handle_.get(), next, buffer.data(),
                                         DWORD(buffer.size() * sizeof(LONGLONG)))) {
-        next = FileIdBothDirectoryInfo;
+        next = FileFullDirectoryInfo;
         for (size_t offset = 0;;) {
-            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
+            const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(bytes + offset);
             entries.push_back({std::wstring(entry->FileName, entry->FileNameLength / sizeof(WCHAR)),
                                entry->FileAttributes});
             if (entry->NextEntryOffset == 0) break;

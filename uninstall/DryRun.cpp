@@ -113,7 +113,7 @@ void ListGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, List& 
         return;
     }
     RunReport quiet;
-    GroupSearch search = FindGroup(menu.folder, guard, quiet);
+    GroupSearch search = FindGroup(menu, guard, quiet);
     switch (search.outcome) {
     case GroupSearch::NoGroup:
         list.Line("keine Gruppe");

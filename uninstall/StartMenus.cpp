@@ -39,6 +39,7 @@ std::vector<StartMenu> StartMenusOfTheMachine(const std::vector<Profile>& profil
 struct ProgramsOpening {
     vcl::HeldFolder folder;
     const char* refusal = nullptr;
+    bool root = false;
 };
 
 // The path below the folder ("A\B" of "C:\P\A\B" below "C:\P"), compared as text; none when
@@ -78,12 +79,19 @@ ProgramsOpening OpenProfilePrograms(const StartMenu& menu) {
     if (programs.Error() == ERROR_CANT_ACCESS_FILE)
         return {{}, "Verknüpfung oder Abzweigung auf dem Weg vom Ordner des Profils"};
     if (!programs) return {Missing(programs)};
+    // Reached through real folders below the profile's, it is no root.
     return {std::move(programs)};
+}
+
+// A folder held is a root or not for good.
+ProgramsOpening OpenedWithItsPlace(vcl::HeldFolder folder) {
+    bool root = folder && IsRootFolder(folder);
+    return {std::move(folder), nullptr, root};
 }
 
 ProgramsOpening OpenStartMenu(const StartMenu& menu) {
     if (!menu.profile.empty()) return OpenProfilePrograms(menu);
-    return {OpenProgramsFolder(menu.programs)};
+    return OpenedWithItsPlace(OpenProgramsFolder(menu.programs));
 }
 
 // Whether a folder's entries hold one of that name, of whatever kind.
@@ -134,7 +142,7 @@ PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const Protecte
             report.FolderUnreachable(programs.Error());
         return {};
     }
-    GroupSearch search = FindGroup(programs, guard, report);
+    GroupSearch search = FindGroup(menu, guard, report);
     // What this program refuses to touch, it is denied.
     if (search.outcome == GroupSearch::Link)
         return RemoveLinkInPlaceOfGroup(programs, report) ? PassEnd{true, 0}
@@ -162,11 +170,12 @@ vcl::HeldFolder OpenProgramsFolder(const std::wstring& path) {
     return folder;
 }
 
-GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& guard,
+GroupSearch FindGroup(const StartMenuVisit& menu, const ProtectedFolders& guard,
                       RunReport& report) {
+    const vcl::HeldFolder& programs = menu.folder;
     GroupSearch search;
     search.error = ERROR_FILE_NOT_FOUND;
-    if (IsRootFolder(programs)) {
+    if (menu.root) {
         search.refusal = Describe(Verdict::Root);
         report.FolderRefused(search.refusal);
         search.outcome = GroupSearch::Refused;
@@ -222,8 +231,8 @@ StartMenus::StartMenus(const std::vector<Profile>& profiles) {
         ProgramsOpening opening = OpenStartMenu(menu);
         bool metBefore = opening.folder && Holding(opening.folder);
         if (opening.folder && !metBefore) byIndex_.emplace(opening.folder.Index(), menus_.size());
-        menus_.push_back(
-            {menu.name, menu.programs, opening.refusal, std::move(opening.folder), metBefore});
+        menus_.push_back({menu.name, menu.programs, opening.refusal, std::move(opening.folder),
+                          metBefore, opening.root});
     }
 }
 
@@ -240,7 +249,8 @@ bool Visited(const StartMenuVisit& menu, const StartMenuVisit* ownMenu) {
 }
 
 StartMenuVisit OwnStartMenu(const std::wstring& ownPrograms) {
-    return {"Gruppe", ownPrograms, nullptr, OpenProgramsFolder(ownPrograms), false};
+    ProgramsOpening opening = OpenedWithItsPlace(OpenProgramsFolder(ownPrograms));
+    return {"Gruppe", ownPrograms, nullptr, std::move(opening.folder), false, opening.root};
 }
 
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
@@ -262,8 +272,8 @@ std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownProg
     // Looking is no event of the run: the passes report what they find.
     RunReport quiet;
     std::vector<std::wstring> files;
-    auto addGroupFiles = [&](const vcl::HeldFolder& programs) {
-        GroupSearch search = FindGroup(programs, guard, quiet);
+    auto addGroupFiles = [&](const StartMenuVisit& menu) {
+        GroupSearch search = FindGroup(menu, guard, quiet);
         if (search.outcome != GroupSearch::Found) return;
         for (std::wstring& file : FilePathsIn(search.group))
             files.push_back(std::move(file));
@@ -271,7 +281,7 @@ std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownProg
     StartMenuVisit own = OwnStartMenu(ownPrograms);
     const StartMenuVisit* ownMenu = menus.Holding(own.folder);
     for (const StartMenuVisit& menu : menus.All())
-        if (menu.folder && Visited(menu, ownMenu)) addGroupFiles(menu.folder);
-    if (own.folder) addGroupFiles(own.folder);
+        if (menu.folder && Visited(menu, ownMenu)) addGroupFiles(menu);
+    if (own.folder) addGroupFiles(own);
     return files;
 }

@@ -28,12 +28,6 @@ struct GroupSearch {
     std::string refusal;
 };
 
-// The group directly in the Programs folder, opened as a real folder there (a link or junction
-// of that name is never followed) and judged by the guard. The report hears the guard's
-// decision and every refusal.
-GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& guard,
-                      RunReport& report);
-
 // A link or junction in the group's place may lead anywhere, and would stand in the way of every
 // later removal: the link itself is deleted, never what it leads to; where the system does not
 // open it as itself, it stays and the pass is refused. Whether it was deleted.
@@ -51,7 +45,14 @@ struct StartMenuVisit {
     vcl::HeldFolder folder;
     // The folder was met before under another name: its pass has been run.
     bool metBefore = false;
+    // The folder is a drive's or a share's root, which a folder held stays.
+    bool root = false;
 };
+
+// The group directly in the start menu's Programs folder, opened as a real folder there (a link
+// or junction of that name is never followed) and judged by the guard; none is taken from a
+// root. The report hears the guard's decision and every refusal.
+GroupSearch FindGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, RunReport& report);
 
 // The all-users start menu and then each listed profile's, each Programs folder held once for
 // the whole run (a folder that the list names twice is met before the second time, by

@@ -111,13 +111,13 @@ GroupSearch OpenOwnGroup(const std::wstring& programs, const ProtectedFolders& g
         report.FolderRefused(Describe(Verdict::Missing));
         throw vcl::EInOutError(ERROR_FILE_NOT_FOUND);
     }
-    auto parent = OpenProgramsFolder(programs);
-    if (!parent) {
+    StartMenuVisit own = OwnStartMenu(programs);
+    if (!own.folder) {
         search.error = ERROR_PATH_NOT_FOUND;
         return search;
     }
-    search = FindGroup(parent, guard, report);
-    if (search.outcome == GroupSearch::Link && !RemoveLinkInPlaceOfGroup(parent, report))
+    search = FindGroup(own, guard, report);
+    if (search.outcome == GroupSearch::Link && !RemoveLinkInPlaceOfGroup(own.folder, report))
         throw vcl::EInOutError(search.error);
     if (search.outcome == GroupSearch::Refused) throw vcl::EInOutError(search.error);
     return search;

@@ -244,7 +244,11 @@ bool IsFullFolderPath(std::wstring_view path) {
 }
 
 bool ReachedWithoutLinks(const vcl::HeldFolder& folder, const std::wstring& path) {
-    std::wstring reached = vcl::ExcludeTrailingBackslash(folder.FinalPath());
+    return ReachedWithoutLinks(folder.FinalPath(), path);
+}
+
+bool ReachedWithoutLinks(const std::wstring& finalPath, const std::wstring& path) {
+    std::wstring reached = vcl::ExcludeTrailingBackslash(finalPath);
     auto names = [&](const std::wstring& given) {
         return !given.empty() && !reached.empty() &&
                vcl::SameText(vcl::ExcludeTrailingBackslash(given), reached);
@@ -262,17 +266,18 @@ ProtectedFolders ProtectedFolders::OfThisSystem() {
     return OfThisSystem(ListedProfiles());
 }
 
-ProtectedFolders ProtectedFolders::OfThisSystem(const std::vector<Profile>& profiles) {
+ProtectedFolders ProtectedFolders::OfThisSystem(const std::vector<Profile>& profiles,
+                                                vcl::FinalPathFinder finder) {
     auto roots = VolumeMountPaths();
     return ProtectedFolders(SystemFoldersNothingInside(roots), SystemFoldersNotToEmpty(profiles),
-                            roots, {AllUsersShellFolder(L"Common Programs")});
+                            roots, {AllUsersShellFolder(L"Common Programs")}, std::move(finder));
 }
 
 ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
                                    const std::vector<std::wstring>& noneHolding,
                                    const std::vector<std::wstring>& roots,
-                                   const std::vector<std::wstring>& homes) {
-    vcl::FinalPathFinder finder;
+                                   const std::vector<std::wstring>& homes,
+                                   vcl::FinalPathFinder finder) {
     noneInside_ = FinalPaths(finder, noneInside);
     complete_ = !noneInside_.empty();
     roots_ = FinalPaths(finder, roots);

@@ -34,8 +34,10 @@ public:
     // Documents, Downloads, AppData, Start Menu, Programs...) and of all users; the user's
     // temporary folder.
     static ProtectedFolders OfThisSystem();
-    // The same with the profiles of the list as the run has read them.
-    static ProtectedFolders OfThisSystem(const std::vector<Profile>& profiles);
+    // The same with the profiles of the list as the run has read them, and what the finder has
+    // learnt of their folders.
+    static ProtectedFolders OfThisSystem(const std::vector<Profile>& profiles,
+                                         vcl::FinalPathFinder finder = {});
 
     // Nothing inside the folders of the first list may be emptied; the folders of the second,
     // and every folder that holds one of them, may not be emptied themselves; the roots are
@@ -50,7 +52,7 @@ public:
     ProtectedFolders(const std::vector<std::wstring>& noneInside,
                      const std::vector<std::wstring>& noneHolding,
                      const std::vector<std::wstring>& roots = {},
-                     const std::vector<std::wstring>& homes = {});
+                     const std::vector<std::wstring>& homes = {}, vcl::FinalPathFinder finder = {});
 
     // The decision on a folder held open.
     Verdict Judge(const vcl::HeldFolder& folder) const;
@@ -98,6 +100,8 @@ bool IsLocalFolderPath(std::wstring_view path);
 // 8.3 names and "\\?\" forms aside. Whoever may write a folder on the way could otherwise swap
 // a part of it for a junction and choose what is emptied.
 bool ReachedWithoutLinks(const vcl::HeldFolder& folder, const std::wstring& path);
+// The same for the folder's final path, asked of it already.
+bool ReachedWithoutLinks(const std::wstring& finalPath, const std::wstring& path);
 
 // Whether the folder held open is a drive's or a share's root.
 bool IsRootFolder(const vcl::HeldFolder& folder);

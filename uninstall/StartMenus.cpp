@@ -65,7 +65,9 @@ vcl::HeldFolder Missing(const vcl::HeldFolder& folder) {
 // entered only inside the profile's folder, each step from there opened as a real folder, and the
 // profile's folder only where its path leads without a link. Nothing is opened before the text
 // says it lies there.
-ProgramsOpening OpenProfilePrograms(const StartMenu& menu) {
+// What the profile's folder shows on the way, its entries and the real folders down to its
+// Programs folder, the finder learns.
+ProgramsOpening OpenProfilePrograms(const StartMenu& menu, vcl::FinalPathFinder& finder) {
     if (menu.programs.empty()) return {vcl::HeldFolder::NotOpened(ERROR_PATH_NOT_FOUND)};
     if (!IsLocalFolderPath(menu.programs) || !IsLocalFolderPath(menu.profile))
         return {{}, "kein lokaler Pfad"};
@@ -73,12 +75,16 @@ ProgramsOpening OpenProfilePrograms(const StartMenu& menu) {
     if (!below) return {{}, "nicht im Ordner des Profils"};
     auto profile = vcl::HeldFolder::Open(menu.profile);
     if (!profile) return {Missing(profile)};
-    if (!ReachedWithoutLinks(profile, menu.profile))
+    std::wstring reached = profile.FinalPath();
+    if (!ReachedWithoutLinks(reached, menu.profile))
         return {{}, "Ordner des Profils über eine Verknüpfung oder Abzweigung erreicht"};
+    finder.Reached(menu.profile, reached);
+    finder.Listed(reached, profile.List());
     auto programs = profile.Descendant(*below);
     if (programs.Error() == ERROR_CANT_ACCESS_FILE)
         return {{}, "Verknüpfung oder Abzweigung auf dem Weg vom Ordner des Profils"};
     if (!programs) return {Missing(programs)};
+    finder.Reached(menu.profile, reached, *below);
     // Reached through real folders below the profile's, it is no root.
     return {std::move(programs)};
 }
@@ -89,8 +95,8 @@ ProgramsOpening OpenedWithItsPlace(vcl::HeldFolder folder) {
     return {std::move(folder), nullptr, root};
 }
 
-ProgramsOpening OpenStartMenu(const StartMenu& menu) {
-    if (!menu.profile.empty()) return OpenProfilePrograms(menu);
+ProgramsOpening OpenStartMenu(const StartMenu& menu, vcl::FinalPathFinder& finder) {
+    if (!menu.profile.empty()) return OpenProfilePrograms(menu, finder);
     return OpenedWithItsPlace(OpenProgramsFolder(menu.programs));
 }
 
@@ -226,9 +232,9 @@ bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report
     return true;
 }
 
-StartMenus::StartMenus(const std::vector<Profile>& profiles) {
+StartMenus::StartMenus(const std::vector<Profile>& profiles, vcl::FinalPathFinder& finder) {
     for (const StartMenu& menu : StartMenusOfTheMachine(profiles)) {
-        ProgramsOpening opening = OpenStartMenu(menu);
+        ProgramsOpening opening = OpenStartMenu(menu, finder);
         bool metBefore = opening.folder && Holding(opening.folder);
         if (opening.folder && !metBefore) byIndex_.emplace(opening.folder.Index(), menus_.size());
         menus_.push_back({menu.name, menu.programs, opening.refusal, std::move(opening.folder),

@@ -60,7 +60,9 @@ GroupSearch FindGroup(const StartMenuVisit& menu, const ProtectedFolders& guard,
 // removal and by the list, so that no profile's folders are looked for twice.
 class StartMenus {
 public:
-    explicit StartMenus(const std::vector<Profile>& profiles);
+    // The finder learns what the profiles' folders showed on the way (see
+    // vcl::FinalPathFinder::Reached), so that the guard asks none of it again.
+    StartMenus(const std::vector<Profile>& profiles, vcl::FinalPathFinder& finder);
 
     const std::vector<StartMenuVisit>& All() const { return menus_; }
     // The first of them whose Programs folder is the folder held, by identity; null when none is.

@@ -43,11 +43,14 @@ extern TUninstallF* UninstallF;
 // folder held, both from one reading of the profile list and of the profiles' hives.
 struct MachineSurvey {
     MachineSurvey() : MachineSurvey(ListedProfiles()) {}
-    explicit MachineSurvey(const std::vector<Profile>& profiles)
-        : guard(ProtectedFolders::OfThisSystem(profiles)), startMenus(profiles) {}
+    // The start menus first: what their profiles' folders show on the way, the guard need not
+    // ask again.
+    explicit MachineSurvey(const std::vector<Profile>& profiles, vcl::FinalPathFinder finder = {})
+        : startMenus(profiles, finder),
+          guard(ProtectedFolders::OfThisSystem(profiles, std::move(finder))) {}
 
-    ProtectedFolders guard;
     StartMenus startMenus;
+    ProtectedFolders guard;
 };
 
 // The steps of the removal run, in the order "JA" calls them. They reach the file list and the

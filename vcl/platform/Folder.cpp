@@ -378,6 +378,22 @@ bool MayNameAnotherEntry(std::wstring_view name) {
     return name.find_first_of(L"~:") != std::wstring_view::npos;
 }
 
+bool IsAscii(std::wstring_view text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+std::wstring AsciiUpperCase(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'a' && c <= L'z') c = wchar_t(c - L'a' + L'A');
+    return text;
+}
+
+// The full path without its trailing backslash, on a drive; empty for anything else.
+std::wstring DrivePathText(const std::wstring& path) {
+    std::wstring full = FullPathName(WithoutLongPrefix(path));
+    return IsDrivePath(full) ? ExcludeTrailingBackslash(full) : std::wstring();
+}
+
 // The final path of the folder, opened, without a trailing backslash; empty when it is none.
 std::wstring OpenedFinalPath(const std::wstring& path) {
     auto folder = HeldFolder::Open(path);
@@ -387,9 +403,40 @@ std::wstring OpenedFinalPath(const std::wstring& path) {
 } // namespace
 
 std::wstring FinalPathFinder::Find(const std::wstring& path) {
-    std::wstring full = FullPathName(WithoutLongPrefix(path));
-    if (!IsDrivePath(full)) return {};
-    return Resolve(ExcludeTrailingBackslash(full));
+    std::wstring text = DrivePathText(path);
+    return text.empty() ? text : Resolve(text);
+}
+
+void FinalPathFinder::Reached(const std::wstring& path, const std::wstring& finalPath,
+                              std::wstring_view relativePath) {
+    std::wstring text = DrivePathText(path);
+    std::wstring reached = ExcludeTrailingBackslash(finalPath);
+    if (text.empty() || reached.empty()) return;
+    known_[text] = reached;
+    for (size_t start = 0; start < relativePath.size();) {
+        size_t end = std::min(relativePath.find(L'\\', start), relativePath.size());
+        std::wstring_view part = relativePath.substr(start, end - start);
+        text.append(L"\\").append(part);
+        reached.append(L"\\").append(part);
+        known_[text] = reached;
+        start = end + 1;
+    }
+}
+
+void FinalPathFinder::Listed(const std::wstring& finalPath,
+                             const std::vector<FolderEntry>& entries) {
+    // A folder lists "." at least, unless it is a drive's root: one that lists nothing may not
+    // have been listed at all.
+    bool usable = !entries.empty() &&
+                  std::all_of(entries.begin(), entries.end(),
+                              [](const FolderEntry& entry) { return IsAscii(entry.name); });
+    if (!usable || finalPath.empty()) return;
+    Listing& listing = listings_[ExcludeTrailingBackslash(finalPath)];
+    for (const FolderEntry& entry : entries) {
+        if (entry.IsSelfOrParent()) continue;
+        auto [named, first] = listing.try_emplace(AsciiUpperCase(entry.name), entry.attributes);
+        if (!first) named->second.reset();
+    }
 }
 
 std::wstring FinalPathFinder::Resolve(const std::wstring& path) {
@@ -409,10 +456,21 @@ std::wstring FinalPathFinder::ResolvePart(const std::wstring& path) {
     std::wstring reached = parent + L"\\" + name;
     if (MayNameAnotherEntry(name)) return OpenedFinalPath(reached);
     // The attributes of the part itself: a link, junction or mount point shows as one here.
-    DWORD attributes = GetFileAttributesW(ExtendedLengthPath(reached).c_str());
+    DWORD attributes = AttributesOfEntry(parent, name);
     if (attributes == INVALID_FILE_ATTRIBUTES) return {};
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return OpenedFinalPath(reached);
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? reached : std::wstring();
+}
+
+DWORD FinalPathFinder::AttributesOfEntry(const std::wstring& folder,
+                                         const std::wstring& name) const {
+    auto listing = listings_.find(folder);
+    if (listing != listings_.end() && IsAscii(name)) {
+        auto entry = listing->second.find(AsciiUpperCase(name));
+        if (entry == listing->second.end()) return INVALID_FILE_ATTRIBUTES;
+        if (entry->second) return *entry->second;
+    }
+    return GetFileAttributesW(ExtendedLengthPath(folder + L"\\" + name).c_str());
 }
 
 } // namespace vcl

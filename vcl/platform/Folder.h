@@ -5,6 +5,7 @@
 
 #include "Handles.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -152,14 +153,33 @@ public:
     // form) names, links followed, without a trailing backslash ("C:\A\B"; a drive's root is
     // "C:"); empty when it names no folder that exists, or is no such path.
     std::wstring Find(const std::wstring& path);
+    // What a caller has learnt from folders it holds, so that nothing is asked twice: the final
+    // path of the folder that a path reached, and of each folder on a way below it that was
+    // reached through real folders only (none a link, junction or mount point), which is that
+    // final path and the way.
+    void Reached(const std::wstring& path, const std::wstring& finalPath,
+                 std::wstring_view relativePath = {});
+    // The entries of a folder (by its final path) as one listing gave them: their attributes are
+    // taken from there instead of being asked for each name.
+    void Listed(const std::wstring& finalPath, const std::vector<FolderEntry>& entries);
 
 private:
+    // A folder's entries by their names with ASCII letters in upper case; used only where every
+    // name is ASCII, since then no two names that the file system takes for one compare apart.
+    // Where two entries have one such name, neither is taken.
+    using Listing = std::unordered_map<std::wstring, std::optional<DWORD>>;
+
     // For a full path without a trailing backslash, as Find.
     std::wstring Resolve(const std::wstring& path);
     std::wstring ResolvePart(const std::wstring& path);
+    // The attributes of the entry called name of the folder (its final path), as
+    // GetFileAttributes gives them.
+    DWORD AttributesOfEntry(const std::wstring& folder, const std::wstring& name) const;
 
     // What each path met has given, by its exact text.
     std::unordered_map<std::wstring, std::wstring> known_;
+    // The listings given, by the folders' final paths.
+    std::unordered_map<std::wstring, Listing> listings_;
 };
 
 } // namespace vcl

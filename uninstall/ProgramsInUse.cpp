@@ -12,6 +12,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -190,9 +191,14 @@ void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files) {
 
 void ProgramsInUse::AddRunningFrom(const vcl::HeldFolder& programFolder) {
     if (!programFolder) return;
+    // Most processes run from a few folders (the system's): each is looked at once.
+    std::unordered_map<std::wstring, bool> isProgramFolder;
     ForEachProcess(
         [&](DWORD processId, vcl::UniqueKernelObject process, const std::wstring& image) {
-            if (!vcl::PathNamesFile(vcl::ExtractFileDir(image), programFolder.Handle())) return;
+            std::wstring folder = vcl::ExtractFileDir(image);
+            auto [known, first] = isProgramFolder.try_emplace(folder, false);
+            if (first) known->second = vcl::PathNamesFile(folder, programFolder.Handle());
+            if (!known->second) return;
             std::wstring title = MainWindowTitle(processId);
             Add(processId, title.empty() ? vcl::ExtractFileName(image) : title, std::move(process));
         });

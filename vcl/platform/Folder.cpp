@@ -400,11 +400,18 @@ std::wstring OpenedFinalPath(const std::wstring& path) {
     return folder ? ExcludeTrailingBackslash(folder.FinalPath()) : std::wstring();
 }
 
+// Whether the path lies on the drive of the Windows folder.
+bool OnTheWindowsDrive(const std::wstring& path) {
+    static const std::wstring windows = WindowsFolder();
+    return !windows.empty() && (path[0] & ~0x20) == (windows[0] & ~0x20);
+}
+
 } // namespace
 
 std::wstring FinalPathFinder::Find(const std::wstring& path) {
     std::wstring text = DrivePathText(path);
-    return text.empty() ? text : Resolve(text);
+    if (text.empty()) return text;
+    return OnTheWindowsDrive(text) ? Resolve(text) : OpenedFinalPath(text + L"\\");
 }
 
 void FinalPathFinder::Reached(const std::wstring& path, const std::wstring& finalPath,

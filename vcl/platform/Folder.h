@@ -146,7 +146,9 @@ std::wstring FinalPathOf(const std::wstring& path);
 // is its parent's with its name. Only a drive's root and the parts that may lead elsewhere are
 // opened. Each part's answer is kept, so that the folders of one way (a profile and the folders
 // in it) ask for it once. What is asked is the state at the moment of asking, as an open would
-// see it.
+// see it. A path on another drive than the Windows folder's is opened whole: Wine maps drives
+// into folders of one another without a mount point on the way (drive Z: holds the whole host,
+// drive C: among it).
 class FinalPathFinder {
 public:
     // The final path of the folder that a full path on a drive ("C:\...", also in the "\\?\"

@@ -1,7 +1,8 @@
 // The final paths that the finder reckons from texts and the attributes of their parts, against
 // what opening each folder tells: links at the end or on the way, short names, "\\?\" forms,
-// another case, files and missing folders; alone, and with what folders held showed it first.
-// And the guard, which judges by them, told what a profile's folder showed.
+// another case, another drive that holds this one (Wine's Z:), files and missing folders; alone,
+// and with what folders held showed it first. And the guard, which judges by them, told what a
+// profile's folder showed.
 #include "support/Fixture.h"
 #include "uninstall/FolderGuard.h"
 #include "vcl/platform/Folder.h"
@@ -52,7 +53,9 @@ class FinalPathsFound : public FinalPaths, public ::testing::WithParamInterface<
 protected:
     void ExpectFoundAsOpened(vcl::FinalPathFinder& finder) {
         ASSERT_TRUE(fixture::Exists(root + "\\Profil\\Bilder\\Innen")) << "links not made";
-        std::wstring path = vcl::Widen(GetParam().path(root));
+        std::string text = GetParam().path(root);
+        if (text.empty()) GTEST_SKIP() << "no such spelling on this system";
+        std::wstring path = vcl::Widen(text);
         std::wstring opened = OpenedFinalPath(path);
         ASSERT_EQ(!opened.empty(), GetParam().isFolder) << vcl::Narrow(path);
         std::wstring found = finder.Find(path);
@@ -100,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{
             "ShortName",
             [](const std::string& r) { return fixture::ShortForm(r + "\\Ein langer Ordnername"); },
+            true},
+        PathCase{
+            "ThroughADriveThatHoldsTheWindowsDrive",
+            [](const std::string& r) { return fixture::ThroughDriveZ(r + "\\Profil\\Dokumente"); },
             true},
         PathCase{"AFile", [](const std::string& r) { return r + "\\Profil\\Datei.txt"; }, false},
         PathCase{"Missing", [](const std::string& r) { return r + "\\Profil\\Fehlt"; }, false},

@@ -372,14 +372,16 @@ std::wstring FinalPathOf(const std::wstring& path) {
 
 namespace {
 
-// Whether the name of a part of a path may name something other than the entry of that name
-// as written: a short name ("PROGRA~1"), a stream ("A::$INDEX_ALLOCATION" is the folder A).
-bool MayNameAnotherEntry(std::wstring_view name) {
-    return name.find_first_of(L"~:") != std::wstring_view::npos;
-}
-
 bool IsAscii(std::wstring_view text) {
     return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+// Whether the name of a part of a path may name something other than the entry of that name
+// as written: a short name ("PROGRA~1"), a stream ("A::$INDEX_ALLOCATION" is the folder A).
+// Beyond ASCII, how the file system compares letters regardless of case is the volume's own, as
+// it was when the volume was made: only the name it gives the entry compares as text.
+bool MayNameAnotherEntry(std::wstring_view name) {
+    return name.find_first_of(L"~:") != std::wstring_view::npos || !IsAscii(name);
 }
 
 std::wstring AsciiUpperCase(std::wstring text) {
@@ -423,6 +425,8 @@ void FinalPathFinder::Reached(const std::wstring& path, const std::wstring& fina
     for (size_t start = 0; start < relativePath.size();) {
         size_t end = std::min(relativePath.find(L'\\', start), relativePath.size());
         std::wstring_view part = relativePath.substr(start, end - start);
+        // Names beyond ASCII are known by the system's spelling only (see MayNameAnotherEntry).
+        if (!IsAscii(part)) return;
         text.append(L"\\").append(part);
         reached.append(L"\\").append(part);
         known_[text] = reached;
@@ -472,7 +476,7 @@ std::wstring FinalPathFinder::ResolvePart(const std::wstring& path) {
 DWORD FinalPathFinder::AttributesOfEntry(const std::wstring& folder,
                                          const std::wstring& name) const {
     auto listing = listings_.find(folder);
-    if (listing != listings_.end() && IsAscii(name)) {
+    if (listing != listings_.end()) {
         auto entry = listing->second.find(AsciiUpperCase(name));
         if (entry == listing->second.end()) return INVALID_FILE_ATTRIBUTES;
         if (entry->second) return *entry->second;

@@ -142,13 +142,13 @@ std::wstring FinalPathOf(const std::wstring& path);
 
 // The final paths of many folders named by text, each found with as few opens as its text
 // allows. A part of a path whose attributes show no link, junction or mount point, and whose
-// name cannot be a short name or a stream (no "~" or ":"), is reached as written: its final path
-// is its parent's with its name. Only a drive's root and the parts that may lead elsewhere are
-// opened. Each part's answer is kept, so that the folders of one way (a profile and the folders
-// in it) ask for it once. What is asked is the state at the moment of asking, as an open would
-// see it. A path on another drive than the Windows folder's is opened whole: Wine maps drives
-// into folders of one another without a mount point on the way (drive Z: holds the whole host,
-// drive C: among it).
+// name is ASCII and cannot be a short name or a stream (no "~" or ":"), is reached as written:
+// its final path is its parent's with its name. Only a drive's root and the parts that may lead
+// elsewhere are opened. Each part's answer is kept, so that the folders of one way (a profile and
+// the folders in it) ask for it once. What is asked is the state at the moment of asking, as an
+// open would see it. A path on another drive than the Windows folder's is opened whole: Wine maps
+// drives into folders of one another without a mount point on the way (drive Z: holds the whole
+// host, drive C: among it).
 class FinalPathFinder {
 public:
     // The final path of the folder that a full path on a drive ("C:\...", also in the "\\?\"

@@ -64,9 +64,8 @@ vcl::HeldFolder Missing(const vcl::HeldFolder& folder) {
 // network path would make this account connect where the user chooses. The Programs folder is
 // entered only inside the profile's folder, each step from there opened as a real folder, and the
 // profile's folder only where its path leads without a link. Nothing is opened before the text
-// says it lies there.
-// What the profile's folder shows on the way, its entries and the real folders down to its
-// Programs folder, the finder learns.
+// says it lies there. What the profile's folder shows on the way (its final path, its entries,
+// the real folders down to its Programs folder), the finder learns.
 ProgramsOpening OpenProfilePrograms(const StartMenu& menu, vcl::FinalPathFinder& finder) {
     if (menu.programs.empty()) return {vcl::HeldFolder::NotOpened(ERROR_PATH_NOT_FOUND)};
     if (!IsLocalFolderPath(menu.programs) || !IsLocalFolderPath(menu.profile))

@@ -114,7 +114,7 @@ void ListGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, List& 
         return;
     }
     RunReport quiet;
-    GroupSearch search = FindGroup(menu.folder, guard, quiet);
+    GroupSearch search = FindGroup(menu, guard, quiet);
     switch (search.outcome) {
     case GroupSearch::NoGroup:
         list.Line("keine Gruppe");
@@ -132,16 +132,19 @@ void ListGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, List& 
     }
 }
 
-void ListGroups(const ProtectedFolders& guard, List& list) {
+void ListGroups(const MachineSurvey& machine, List& list) {
     RunReport quiet;
-    std::wstring own;
+    std::wstring ownPrograms;
     try {
-        own = ReadProgramsPath(quiet);
+        ownPrograms = ReadProgramsPath(quiet);
     } catch (const std::exception& error) {
         list.Stays(std::string("Gruppe: Registry Fehler! 093: ") + error.what());
     }
-    for (const StartMenuVisit& menu : VisitStartMenus(own, true))
-        if (!menu.metBefore) ListGroup(menu, guard, list);
+    StartMenuVisit own = OwnStartMenu(ownPrograms);
+    const StartMenuVisit* ownMenu = machine.startMenus.Holding(own.folder);
+    for (const StartMenuVisit& menu : machine.startMenus.All())
+        if (Visited(menu, ownMenu)) ListGroup(menu, machine.guard, list);
+    ListGroup(own, machine.guard, list);
 }
 
 // Only a removal that leaves nothing takes the entries with it.
@@ -151,9 +154,9 @@ void ListAppsEntries(List& list) {
         list.Line(std::wstring(done) + L", Eintrag in Apps & Features: " + name);
 }
 
-void ListProgramsInUse(const ProtectedFolders& guard, List& list) {
+void ListProgramsInUse(const MachineSurvey& machine, List& list) {
     RunReport quiet;
-    std::string names = FindProgramsOfTheProduct(guard, quiet).Names();
+    std::string names = FindProgramsOfTheProduct(machine, quiet).Names();
     for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos;
          start = end + 1)
         list.Line("zum Beenden auffordern: " + names.substr(start, end - start));
@@ -170,10 +173,10 @@ int ListWhatARemovalWouldDo(vcl::TLogFile& log) {
         list.Line(vcl::Format("Exitcode %d", int(kExitAnotherRun)));
         return kExitAnotherRun;
     }
-    ProtectedFolders guard = ProtectedFolders::OfThisSystem();
-    ListProgramsInUse(guard, list);
-    ListProgramFolder(guard, list);
-    ListGroups(guard, list);
+    MachineSurvey machine;
+    ListProgramsInUse(machine, list);
+    ListProgramFolder(machine.guard, list);
+    ListGroups(machine, list);
     ListAppsEntries(list);
     int code = list.SomethingStays() ? kExitFailure : kExitSuccess;
     list.Line(vcl::Format("Exitcode %d", code));

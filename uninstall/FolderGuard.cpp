@@ -1,7 +1,5 @@
 #include "FolderGuard.h"
 
-#include "Profiles.h"
-
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Registry.h"
 #include "vcl/platform/SysUtils.h"
@@ -9,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -55,12 +54,61 @@ void AddIdentity(std::vector<FileIdentity>& identities, const FileIdentity& iden
     if (!Contains(identities, identity)) identities.push_back(identity);
 }
 
-// Those of the folders that exist.
-void AddIdentities(std::vector<FileIdentity>& identities, const std::vector<std::wstring>& paths) {
+// A final path as kept here, without its trailing backslash, in a form that opens: a root
+// gets its backslash back ("C:" alone would be the drive's current folder).
+std::wstring Openable(const std::wstring& finalPath) {
+    return RootLength(finalPath) == finalPath.size() ? finalPath + L"\\" : finalPath;
+}
+
+bool IsOnDrive(const std::wstring& finalPath) {
+    return vcl::IsDrivePath(finalPath + L"\\");
+}
+
+// The final paths of the folders that exist. The system's own lists may name a folder in any
+// form, a share's included: a text that is no full path on a drive is opened.
+std::vector<std::wstring> FinalPaths(vcl::FinalPathFinder& finder,
+                                     const std::vector<std::wstring>& paths) {
+    std::vector<std::wstring> found;
     for (const auto& path : paths) {
-        FileIdentity identity;
-        if (!path.empty() && vcl::IdentityOf(path, identity)) AddIdentity(identities, identity);
+        if (path.empty()) continue;
+        std::wstring finalPath = IsLocalFolderPath(vcl::WithoutLongPrefix(path))
+                                     ? finder.Find(path)
+                                     : vcl::ExcludeTrailingBackslash(vcl::FinalPathOf(path));
+        if (!finalPath.empty()) found.push_back(std::move(finalPath));
     }
+    return found;
+}
+
+std::vector<FileIdentity> IdentitiesOf(const std::vector<std::wstring>& finalPaths) {
+    std::vector<FileIdentity> identities;
+    for (const auto& path : finalPaths) {
+        FileIdentity identity;
+        if (vcl::IdentityOf(Openable(path), identity)) AddIdentity(identities, identity);
+    }
+    return identities;
+}
+
+// Each folder and every folder on its way up, which its final path spells out: the drive's root
+// holds them all. The folders share their ways (a profile is also the way up to its Documents),
+// and each open costs: a folder met before is not opened again, nor the way above it.
+std::vector<FileIdentity> IdentitiesWithTheirWays(const std::vector<std::wstring>& finalPaths) {
+    std::vector<FileIdentity> identities;
+    std::unordered_set<std::wstring> met;
+    for (const auto& path : finalPaths) {
+        if (!met.insert(path).second) continue;
+        FileIdentity identity;
+        if (vcl::IdentityOf(Openable(path), identity)) AddIdentity(identities, identity);
+        for (const auto& parent : ParentsOf(path)) {
+            if (!met.insert(vcl::ExcludeTrailingBackslash(parent)).second) break;
+            if (vcl::IdentityOf(parent, identity)) AddIdentity(identities, identity);
+        }
+    }
+    return identities;
+}
+
+bool AnySame(const std::vector<std::wstring>& folders, const std::wstring& path) {
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const std::wstring& folder) { return vcl::SameText(folder, path); });
 }
 
 // --- where this system keeps its folders ---
@@ -80,9 +128,9 @@ std::vector<std::wstring> MachineValues(const std::string& key,
 
 // Every profile of the list with the folders the shell keeps in it: the product may be removed
 // by another account than the user whose Documents a damaged value names.
-std::vector<std::wstring> ProfileFolders() {
+std::vector<std::wstring> ProfileFolders(const std::vector<Profile>& profiles) {
     auto folders = ProfileListFolders();
-    for (const Profile& profile : ListedProfiles()) {
+    for (const Profile& profile : profiles) {
         folders.push_back(profile.folder);
         for (std::wstring& known : ProfileKnownFolders(profile))
             folders.push_back(std::move(known));
@@ -156,11 +204,11 @@ std::vector<std::wstring> UserFolders() {
             vcl::TempFolder()};
 }
 
-std::vector<std::wstring> SystemFoldersNotToEmpty() {
+std::vector<std::wstring> SystemFoldersNotToEmpty(const std::vector<Profile>& profiles) {
     auto folders = MachineValues(kCurrentVersion,
                                  {L"ProgramFilesDir", L"ProgramFilesDir (x86)", L"ProgramW6432Dir",
                                   L"CommonFilesDir", L"CommonFilesDir (x86)", L"CommonW6432Dir"});
-    for (auto& list : {ProfileFolders(), UserFolders(), ShellFolders(HKEY_CURRENT_USER, 0),
+    for (auto& list : {ProfileFolders(profiles), UserFolders(), ShellFolders(HKEY_CURRENT_USER, 0),
                        ShellFolders(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY)})
         folders.insert(folders.end(), list.begin(), list.end());
     folders.push_back(vcl::WindowsFolder());
@@ -188,9 +236,7 @@ const char* Describe(Verdict verdict) {
 }
 
 bool IsLocalFolderPath(std::wstring_view path) {
-    wchar_t letter = path.empty() ? L'\0' : wchar_t(path[0] & ~0x20);
-    return path.size() >= 3 && letter >= L'A' && letter <= L'Z' && path[1] == L':' &&
-           path[2] == L'\\';
+    return vcl::IsDrivePath(path);
 }
 
 bool IsFullFolderPath(std::wstring_view path) {
@@ -198,11 +244,18 @@ bool IsFullFolderPath(std::wstring_view path) {
 }
 
 bool ReachedWithoutLinks(const vcl::HeldFolder& folder, const std::wstring& path) {
-    std::wstring given = vcl::LongFullPath(path);
-    std::wstring reached = folder.FinalPath();
-    return !given.empty() && !reached.empty() &&
-           vcl::SameText(vcl::ExcludeTrailingBackslash(given),
-                         vcl::ExcludeTrailingBackslash(reached));
+    return ReachedWithoutLinks(folder.FinalPath(), path);
+}
+
+bool ReachedWithoutLinks(const std::wstring& finalPath, const std::wstring& path) {
+    std::wstring reached = vcl::ExcludeTrailingBackslash(finalPath);
+    auto names = [&](const std::wstring& given) {
+        return !given.empty() && !reached.empty() &&
+               vcl::SameText(vcl::ExcludeTrailingBackslash(given), reached);
+    };
+    // A full path that is the final path already has no short name to spell out, and spelling
+    // them out looks up every part of the path.
+    return names(vcl::WithoutLongPrefix(vcl::FullPathName(path))) || names(vcl::LongFullPath(path));
 }
 
 bool IsRootFolder(const vcl::HeldFolder& folder) {
@@ -210,71 +263,100 @@ bool IsRootFolder(const vcl::HeldFolder& folder) {
 }
 
 ProtectedFolders ProtectedFolders::OfThisSystem() {
+    return OfThisSystem(ListedProfiles());
+}
+
+ProtectedFolders ProtectedFolders::OfThisSystem(const std::vector<Profile>& profiles,
+                                                vcl::FinalPathFinder finder) {
     auto roots = VolumeMountPaths();
-    return ProtectedFolders(SystemFoldersNothingInside(roots), SystemFoldersNotToEmpty(), roots,
-                            {AllUsersShellFolder(L"Common Programs")});
+    return ProtectedFolders(SystemFoldersNothingInside(roots), SystemFoldersNotToEmpty(profiles),
+                            roots, {AllUsersShellFolder(L"Common Programs")}, std::move(finder));
 }
 
 ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
                                    const std::vector<std::wstring>& noneHolding,
                                    const std::vector<std::wstring>& roots,
-                                   const std::vector<std::wstring>& homes) {
-    AddIdentities(noneInside_, noneInside);
+                                   const std::vector<std::wstring>& homes,
+                                   vcl::FinalPathFinder finder) {
+    noneInside_ = FinalPaths(finder, noneInside);
     complete_ = !noneInside_.empty();
-    AddIdentities(roots_, roots);
-    AddIdentities(homes_, homes);
-    // Each folder and every folder on its resolved way up: the drive's root holds them all. The
-    // lists name many folders twice (a profile is also the way up to its Documents), and each
-    // open costs: a folder already met is not opened again.
-    std::vector<std::wstring> seen;
-    auto firstMeeting = [&](const std::wstring& path) {
-        std::wstring trimmed = vcl::ExcludeTrailingBackslash(path);
-        bool met = std::any_of(seen.begin(), seen.end(),
-                               [&](const std::wstring& s) { return vcl::SameText(s, trimmed); });
-        if (!met) seen.push_back(trimmed);
-        return !met;
-    };
+    roots_ = FinalPaths(finder, roots);
+    homes_ = FinalPaths(finder, homes);
+    std::unordered_set<std::wstring> met;
     for (const auto& path : noneHolding) {
-        if (!path.empty() && !IsLocalFolderPath(vcl::WithoutLongPrefix(path))) {
-            byText_.push_back(vcl::ExcludeTrailingBackslash(vcl::WithoutLongPrefix(path)));
+        if (path.empty()) continue;
+        std::wstring text = vcl::WithoutLongPrefix(path);
+        if (!IsLocalFolderPath(text)) {
+            byText_.push_back(vcl::ExcludeTrailingBackslash(text));
             continue;
         }
-        if (path.empty() || !firstMeeting(path)) continue;
-        auto folder = vcl::HeldFolder::Open(path);
-        if (!folder) continue;
-        AddIdentity(noneHolding_, folder.Identity());
-        for (const auto& parent : ParentsOf(folder.FinalPath())) {
-            if (!firstMeeting(parent)) break;
-            FileIdentity identity;
-            if (vcl::IdentityOf(parent, identity)) AddIdentity(noneHolding_, identity);
-        }
+        std::wstring finalPath = finder.Find(path);
+        if (!finalPath.empty() && met.insert(finalPath).second)
+            noneHolding_.push_back(std::move(finalPath));
     }
+    for (const auto* list : {&noneInside_, &noneHolding_, &roots_, &homes_})
+        allOnDrives_ = allOnDrives_ && std::all_of(list->begin(), list->end(), IsOnDrive);
 }
 
 bool ProtectedFolders::HoldsByText(const std::wstring& finalPath) const {
     std::wstring folder = vcl::ExcludeTrailingBackslash(finalPath);
-    return std::any_of(byText_.begin(), byText_.end(), [&](const std::wstring& path) {
-        return vcl::SameText(path, folder) ||
-               (path.size() > folder.size() && path[folder.size()] == L'\\' &&
-                vcl::SameText(std::wstring_view(path).substr(0, folder.size()), folder));
-    });
+    return std::any_of(byText_.begin(), byText_.end(),
+                       [&](const std::wstring& path) { return vcl::LiesIn(path, folder); });
 }
 
 Verdict ProtectedFolders::Judge(const vcl::HeldFolder& folder) const {
     if (!folder) return Verdict::Missing;
     std::wstring path = folder.FinalPath();
+    if (!complete_ || path.empty()) return Verdict::NotJudged;
+    if (IsRootPath(path)) return Verdict::Root;
+    if (ParentsOf(path).empty()) return Verdict::NotJudged;
+    if (allOnDrives_ && vcl::IsDrivePath(path)) return JudgeByPath(path);
+    return JudgeByIdentity(folder, path);
+}
+
+// A folder on a drive has one final path, whatever way reached it: case, short names, "\\?\"
+// forms, links, junctions and mount points on the way are resolved in it, and a volume that has
+// a drive letter is named by it wherever else it is mounted. So a folder is one of the lists'
+// when its final path is one of theirs, and holds one when theirs lies in its own, as text.
+Verdict ProtectedFolders::JudgeByPath(const std::wstring& finalPath) const {
+    std::wstring path = vcl::ExcludeTrailingBackslash(finalPath);
+    if (AnySame(roots_, path)) return Verdict::Root;
+    bool inHome = AnySame(homes_, vcl::ExcludeTrailingBackslash(ParentsOf(path).front()));
+    bool insideSystemFolder =
+        std::any_of(noneInside_.begin(), noneInside_.end(), [&](const std::wstring& system) {
+            return inHome ? vcl::SameText(path, system) : vcl::LiesIn(path, system);
+        });
+    if (insideSystemFolder) return Verdict::InsideSystemFolder;
+    bool holdsOne = std::any_of(
+        noneHolding_.begin(), noneHolding_.end(),
+        [&](const std::wstring& protectedPath) { return vcl::LiesIn(protectedPath, path); });
+    if (holdsOne || HoldsByText(path)) return Verdict::Protected;
+    return Verdict::Usable;
+}
+
+// A folder that a share reaches (\\localhost\C$\...) has that share's path as its final path:
+// only its identity tells which folder it is, and so for every folder of the lists.
+Verdict ProtectedFolders::JudgeByIdentity(const vcl::HeldFolder& folder,
+                                          const std::wstring& finalPath) const {
     FileIdentity identity = folder.Identity();
-    if (!complete_ || path.empty() || identity == FileIdentity{}) return Verdict::NotJudged;
-    if (IsRootPath(path) || Contains(roots_, identity)) return Verdict::Root;
-    auto parents = ParentsOf(path);
-    if (parents.empty()) return Verdict::NotJudged;
-    if (Contains(noneInside_, identity)) return Verdict::InsideSystemFolder;
+    if (identity == FileIdentity{}) return Verdict::NotJudged;
+    const Identities& known = IdentitiesOfTheFolders();
+    if (Contains(known.roots, identity)) return Verdict::Root;
+    if (Contains(known.noneInside, identity)) return Verdict::InsideSystemFolder;
+    auto parents = ParentsOf(finalPath);
     for (size_t i = 0; i < parents.size(); ++i) {
         FileIdentity parentIdentity;
         if (!vcl::IdentityOf(parents[i], parentIdentity)) return Verdict::NotJudged;
-        if (i == 0 && Contains(homes_, parentIdentity)) break;
-        if (Contains(noneInside_, parentIdentity)) return Verdict::InsideSystemFolder;
+        if (i == 0 && Contains(known.homes, parentIdentity)) break;
+        if (Contains(known.noneInside, parentIdentity)) return Verdict::InsideSystemFolder;
     }
-    if (Contains(noneHolding_, identity) || HoldsByText(path)) return Verdict::Protected;
+    if (Contains(known.noneHolding, identity) || HoldsByText(finalPath)) return Verdict::Protected;
     return Verdict::Usable;
+}
+
+const ProtectedFolders::Identities& ProtectedFolders::IdentitiesOfTheFolders() const {
+    if (!identities_)
+        identities_ = Identities{IdentitiesOf(noneInside_), IdentitiesWithTheirWays(noneHolding_),
+                                 IdentitiesOf(roots_), IdentitiesOf(homes_)};
+    return *identities_;
 }

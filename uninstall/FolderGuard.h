@@ -4,8 +4,11 @@
 // held open, by its identity, so that no other spelling of the same folder gets past it.
 #pragma once
 
+#include "Profiles.h"
+
 #include "vcl/platform/Folder.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +22,9 @@ enum class Verdict {
     NotJudged,          // its place could not be made out: refused all the same
 };
 
-// The folders that are never emptied, each known by its identity.
+// The folders that are never emptied. Each is known by its final path, the one name that the
+// system gives a folder on a drive whatever way reached it; a folder judged through a share, or
+// a list that a share's path resolved into, is judged by identity (volume and file number).
 class ProtectedFolders {
 public:
     // This system's: the Windows folder and the system's folders of every volume (nothing inside
@@ -29,6 +34,10 @@ public:
     // Documents, Downloads, AppData, Start Menu, Programs...) and of all users; the user's
     // temporary folder.
     static ProtectedFolders OfThisSystem();
+    // The same with the profiles of the list as the run has read them, and what the finder has
+    // learnt of their folders.
+    static ProtectedFolders OfThisSystem(const std::vector<Profile>& profiles,
+                                         vcl::FinalPathFinder finder = {});
 
     // Nothing inside the folders of the first list may be emptied; the folders of the second,
     // and every folder that holds one of them, may not be emptied themselves; the roots are
@@ -38,25 +47,41 @@ public:
     // of which none exists protects everything. A folder of the second list that is not on a
     // drive of this machine (\\server\share...) is never opened: the users' own hives name such
     // places, and opening one would make this account connect wherever a user chooses. It is
-    // protected by its path's text alone.
+    // protected by its path's text alone. The final paths are found here, opening only what
+    // the texts do not tell (see vcl::FinalPathFinder).
     ProtectedFolders(const std::vector<std::wstring>& noneInside,
                      const std::vector<std::wstring>& noneHolding,
                      const std::vector<std::wstring>& roots = {},
-                     const std::vector<std::wstring>& homes = {});
+                     const std::vector<std::wstring>& homes = {}, vcl::FinalPathFinder finder = {});
 
     // The decision on a folder held open.
     Verdict Judge(const vcl::HeldFolder& folder) const;
 
 private:
+    // The lists' folders by identity, each folder of the second list with every folder on its
+    // way up.
+    struct Identities {
+        std::vector<vcl::FileIdentity> noneInside, noneHolding, roots, homes;
+    };
+
+    Verdict JudgeByPath(const std::wstring& finalPath) const;
+    Verdict JudgeByIdentity(const vcl::HeldFolder& folder, const std::wstring& finalPath) const;
+    // Found at the first folder that only identities can judge, and kept.
+    const Identities& IdentitiesOfTheFolders() const;
     // Whether a protected path known only by its text is the folder or lies in it.
     bool HoldsByText(const std::wstring& finalPath) const;
 
-    std::vector<vcl::FileIdentity> noneInside_;
-    std::vector<vcl::FileIdentity> noneHolding_;
-    std::vector<vcl::FileIdentity> roots_;
-    std::vector<vcl::FileIdentity> homes_;
+    // The final paths of the folders that exist, without trailing backslashes.
+    std::vector<std::wstring> noneInside_;
+    std::vector<std::wstring> noneHolding_;
+    std::vector<std::wstring> roots_;
+    std::vector<std::wstring> homes_;
     std::vector<std::wstring> byText_;
     bool complete_ = false;
+    // Whether every final path is on a drive: only then does a folder's final path on a drive
+    // tell by its text alone whether it is one of them or holds one.
+    bool allOnDrives_ = true;
+    mutable std::optional<Identities> identities_;
 };
 
 // Why a folder may or may not be emptied, in words for a log.
@@ -75,6 +100,8 @@ bool IsLocalFolderPath(std::wstring_view path);
 // 8.3 names and "\\?\" forms aside. Whoever may write a folder on the way could otherwise swap
 // a part of it for a junction and choose what is emptied.
 bool ReachedWithoutLinks(const vcl::HeldFolder& folder, const std::wstring& path);
+// The same for the folder's final path, asked of it already.
+bool ReachedWithoutLinks(const std::wstring& finalPath, const std::wstring& path);
 
 // Whether the folder held open is a drive's or a share's root.
 bool IsRootFolder(const vcl::HeldFolder& folder);

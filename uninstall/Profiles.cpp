@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -61,32 +62,48 @@ constexpr const wchar_t* kDefaultPlaces[] = {
     L"AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
     L"AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"};
 
-// The profile's "User Shell Folders", while its hive is loaded.
-vcl::TRegistry LoadedShellFolders(const Profile& profile) {
+// The "User Shell Folders" of the profile's hive, while it is loaded: each value as stored.
+std::vector<std::pair<std::wstring, std::wstring>> LoadedShellFolders(const std::wstring& sid) {
     vcl::TRegistry hive(KEY_READ);
     hive.SetRootKey(HKEY_USERS);
-    hive.OpenKeyReadOnly(vcl::Narrow(profile.sid) + "\\" + kUserShellFolders);
-    return hive;
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    if (!hive.OpenKeyReadOnly(vcl::Narrow(sid) + "\\" + kUserShellFolders)) return values;
+    for (std::wstring& name : hive.GetValueNames()) {
+        try {
+            std::wstring value = hive.ReadWideString(name);
+            values.emplace_back(std::move(name), std::move(value));
+        } catch (const vcl::ERegistryException&) {
+        }
+    }
+    return values;
 }
 
-std::wstring ValueForProfile(vcl::TRegistry& hive, const wchar_t* name, const Profile& profile) {
-    try {
-        std::wstring value = hive.ReadWideString(name);
-        return value.empty() ? value : ExpandedForProfile(value, profile.folder);
-    } catch (const vcl::ERegistryException&) {
-        return {};
-    }
+// The profiles whose hives are loaded: few, where the list may hold thousands.
+std::vector<std::wstring> LoadedHives() {
+    vcl::TRegistry users(KEY_READ);
+    users.SetRootKey(HKEY_USERS);
+    users.OpenKeyReadOnly("");
+    return users.GetKeyNames();
+}
+
+bool IsLoaded(const std::wstring& sid, const std::vector<std::wstring>& loaded) {
+    return std::any_of(loaded.begin(), loaded.end(),
+                       [&](const std::wstring& hive) { return vcl::SameText(hive, sid); });
 }
 
 } // namespace
 
 std::vector<Profile> ListedProfiles() {
     std::vector<Profile> profiles;
+    std::vector<std::wstring> loaded = LoadedHives();
     vcl::TRegistry list = vcl::MachineKey64(kProfileList);
-    for (const auto& sid : list.GetKeyNames()) {
+    for (auto& sid : list.GetKeyNames()) {
         vcl::TRegistry entry =
             vcl::MachineKey64(std::string(kProfileList) + "\\" + vcl::Narrow(sid));
-        profiles.push_back({sid, entry.ReadExpandedString(L"ProfileImagePath")});
+        std::wstring folder = entry.ReadExpandedString(L"ProfileImagePath");
+        std::vector<std::pair<std::wstring, std::wstring>> shellFolders;
+        if (IsLoaded(sid, loaded)) shellFolders = LoadedShellFolders(sid);
+        profiles.push_back({std::move(sid), std::move(folder), std::move(shellFolders)});
     }
     return profiles;
 }
@@ -106,10 +123,13 @@ std::wstring ProfileListFolder(const wchar_t* name) {
 std::wstring ProfileShellFolder(const Profile& profile, const wchar_t* name,
                                 const wchar_t* defaultPlace) {
     if (profile.folder.empty()) return {};
-    vcl::TRegistry hive = LoadedShellFolders(profile);
-    std::wstring value = ValueForProfile(hive, name, profile);
-    return value.empty() ? vcl::ExcludeTrailingBackslash(profile.folder) + L"\\" + defaultPlace
-                         : value;
+    for (const auto& [valueName, value] : profile.shellFolders) {
+        std::wstring folder = value.empty() || !vcl::SameText(valueName, name)
+                                  ? std::wstring()
+                                  : ExpandedForProfile(value, profile.folder);
+        if (!folder.empty()) return folder;
+    }
+    return vcl::ExcludeTrailingBackslash(profile.folder) + L"\\" + defaultPlace;
 }
 
 std::vector<std::wstring> ProfileKnownFolders(const Profile& profile) {
@@ -117,9 +137,8 @@ std::vector<std::wstring> ProfileKnownFolders(const Profile& profile) {
     if (profile.folder.empty()) return folders;
     for (const wchar_t* place : kDefaultPlaces)
         folders.push_back(vcl::ExcludeTrailingBackslash(profile.folder) + L"\\" + place);
-    vcl::TRegistry hive = LoadedShellFolders(profile);
-    for (const std::wstring& name : hive.GetValueNames())
-        folders.push_back(ValueForProfile(hive, name.c_str(), profile));
+    for (const auto& [name, value] : profile.shellFolders)
+        folders.push_back(value.empty() ? value : ExpandedForProfile(value, profile.folder));
     return folders;
 }
 

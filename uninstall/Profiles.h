@@ -5,15 +5,20 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Profile {
     std::wstring sid;
     // Its folder as the profile list names it, the variables put in; empty when none is named.
     std::wstring folder;
+    // The values of its "User Shell Folders" as stored (name, text), while its hive is loaded;
+    // none otherwise.
+    std::vector<std::pair<std::wstring, std::wstring>> shellFolders;
 };
 
-// Every profile of the system's profile list.
+// Every profile of the system's profile list, each read once: its entry, and its hive's shell
+// folders while the hive is loaded. Hives that are not loaded stay so.
 std::vector<Profile> ListedProfiles();
 
 // The folders the profile list names besides the profiles: ProfilesDirectory, ProgramData,
@@ -25,7 +30,7 @@ std::wstring ProfileListFolder(const wchar_t* name);
 // Where the profile keeps a shell folder (a value name of "User Shell Folders", such as
 // "Programs"): while the profile's registry hive is loaded, its own value, the profile's folder
 // put in for %USERPROFILE%; otherwise, or without such a value, the default place below the
-// profile's folder. Hives that are not loaded stay so. Empty when the profile names no folder.
+// profile's folder. Empty when the profile names no folder.
 std::wstring ProfileShellFolder(const Profile& profile, const wchar_t* name,
                                 const wchar_t* defaultPlace);
 

@@ -12,6 +12,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -307,9 +308,13 @@ void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files,
 
 void ProgramsInUse::AddRunningFrom(const std::optional<vcl::FileIdentity>& programFolder) {
     if (!programFolder) return;
+    // Most processes run from a few folders (the system's): each is looked at once.
+    std::unordered_map<std::wstring, bool> isProgramFolder;
     ForEachProcess(
         [&](DWORD processId, vcl::UniqueKernelObject process, const std::wstring& image) {
-            if (!InProgramFolder(image, programFolder)) return;
+            auto [known, first] = isProgramFolder.try_emplace(vcl::ExtractFilePath(image), false);
+            if (first) known->second = InProgramFolder(image, programFolder);
+            if (!known->second) return;
             ProgramInUse program;
             program.processId = processId;
             program.name = MainWindowTitle(processId);

@@ -25,10 +25,10 @@ struct StartMenu {
 };
 
 // The all-users start menu first, then each profile's.
-std::vector<StartMenu> StartMenusOfTheMachine() {
+std::vector<StartMenu> StartMenusOfTheMachine(const std::vector<Profile>& profiles) {
     std::vector<StartMenu> menus{
         {"Gruppe (alle Benutzer)", AllUsersShellFolder(L"Common Programs"), {}}};
-    for (const Profile& profile : ListedProfiles())
+    for (const Profile& profile : profiles)
         menus.push_back({"Gruppe (Profil " + vcl::Narrow(profile.sid) + ")",
                          ProfileShellFolder(profile, L"Programs", kDefaultPrograms),
                          profile.folder});
@@ -39,6 +39,7 @@ std::vector<StartMenu> StartMenusOfTheMachine() {
 struct ProgramsOpening {
     vcl::HeldFolder folder;
     const char* refusal = nullptr;
+    bool root = false;
 };
 
 // The path below the folder ("A\B" of "C:\P\A\B" below "C:\P"), compared as text; none when
@@ -63,8 +64,9 @@ vcl::HeldFolder Missing(const vcl::HeldFolder& folder) {
 // network path would make this account connect where the user chooses. The Programs folder is
 // entered only inside the profile's folder, each step from there opened as a real folder, and the
 // profile's folder only where its path leads without a link. Nothing is opened before the text
-// says it lies there.
-ProgramsOpening OpenProfilePrograms(const StartMenu& menu) {
+// says it lies there. What the profile's folder shows on the way (its final path, its entries,
+// the real folders down to its Programs folder), the finder learns.
+ProgramsOpening OpenProfilePrograms(const StartMenu& menu, vcl::FinalPathFinder& finder) {
     if (menu.programs.empty()) return {vcl::HeldFolder::NotOpened(ERROR_PATH_NOT_FOUND)};
     if (!IsLocalFolderPath(menu.programs) || !IsLocalFolderPath(menu.profile))
         return {{}, "kein lokaler Pfad"};
@@ -72,25 +74,36 @@ ProgramsOpening OpenProfilePrograms(const StartMenu& menu) {
     if (!below) return {{}, "nicht im Ordner des Profils"};
     auto profile = vcl::HeldFolder::Open(menu.profile);
     if (!profile) return {Missing(profile)};
-    if (!ReachedWithoutLinks(profile, menu.profile))
+    std::wstring reached = profile.FinalPath();
+    if (!ReachedWithoutLinks(reached, menu.profile))
         return {{}, "Ordner des Profils über eine Verknüpfung oder Abzweigung erreicht"};
+    finder.Reached(menu.profile, reached);
+    finder.Listed(reached, profile.List());
     auto programs = profile.Descendant(*below);
     if (programs.Error() == ERROR_CANT_ACCESS_FILE)
         return {{}, "Verknüpfung oder Abzweigung auf dem Weg vom Ordner des Profils"};
     if (!programs) return {Missing(programs)};
+    finder.Reached(menu.profile, reached, *below);
+    // Reached through real folders below the profile's, it is no root.
     return {std::move(programs)};
 }
 
-ProgramsOpening OpenStartMenu(const StartMenu& menu) {
-    if (!menu.profile.empty()) return OpenProfilePrograms(menu);
-    return {OpenProgramsFolder(menu.programs)};
+// A folder held is a root or not for good.
+ProgramsOpening OpenedWithItsPlace(vcl::HeldFolder folder) {
+    bool root = folder && IsRootFolder(folder);
+    return {std::move(folder), nullptr, root};
 }
 
-// Whether the folder holds an entry of that name, of whatever kind.
-bool HoldsEntry(const vcl::HeldFolder& folder, std::wstring_view name) {
-    for (const vcl::FolderEntry& entry : folder.List())
-        if (vcl::SameText(entry.name, name)) return true;
-    return false;
+ProgramsOpening OpenStartMenu(const StartMenu& menu, vcl::FinalPathFinder& finder) {
+    if (!menu.profile.empty()) return OpenProfilePrograms(menu, finder);
+    return OpenedWithItsPlace(OpenProgramsFolder(menu.programs));
+}
+
+// Whether a folder's entries hold one of that name, of whatever kind.
+bool HoldsEntry(const std::vector<vcl::FolderEntry>& entries, std::wstring_view name) {
+    return std::any_of(entries.begin(), entries.end(), [&](const vcl::FolderEntry& entry) {
+        return vcl::SameText(entry.name, name);
+    });
 }
 
 // Every entry of the group through its handle, by its own name; subfolders stay.
@@ -107,15 +120,6 @@ void DeleteEntries(const vcl::HeldFolder& group, RunReport& report) {
     }
 }
 
-// Each Programs folder once: the running account's is its own pass's, and the profile list may
-// name the same folder twice.
-bool FirstMeeting(const vcl::HeldFolder& programs, std::vector<vcl::FileIdentity>& seen) {
-    vcl::FileIdentity identity = programs.Identity();
-    if (std::find(seen.begin(), seen.end(), identity) != seen.end()) return false;
-    seen.push_back(identity);
-    return true;
-}
-
 // How one start menu's pass ended: whether its group went, and otherwise why it stays (the
 // system's error code; 0 when there was none to remove).
 struct PassEnd {
@@ -123,9 +127,10 @@ struct PassEnd {
     unsigned long failure = 0;
 };
 
-PassEnd RemoveGroupIn(StartMenuVisit& menu, const ProtectedFolders& guard, RunReport& report) {
-    vcl::HeldFolder& programs = menu.folder;
-    if (menu.metBefore) {
+PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const ProtectedFolders& guard,
+                      RunReport& report) {
+    const vcl::HeldFolder& programs = menu.folder;
+    if (metBefore) {
         report.Event(vcl::Widen(menu.name + ": schon betrachtet: ") + menu.programs);
         return {};
     }
@@ -142,7 +147,7 @@ PassEnd RemoveGroupIn(StartMenuVisit& menu, const ProtectedFolders& guard, RunRe
             report.FolderUnreachable(programs.Error());
         return {};
     }
-    GroupSearch search = FindGroup(programs, guard, report);
+    GroupSearch search = FindGroup(menu, guard, report);
     // What this program refuses to touch, it is denied.
     if (search.outcome == GroupSearch::Link)
         return RemoveLinkInPlaceOfGroup(programs, report) ? PassEnd{true, 0}
@@ -170,16 +175,23 @@ vcl::HeldFolder OpenProgramsFolder(const std::wstring& path) {
     return folder;
 }
 
-GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& guard,
+GroupSearch FindGroup(const StartMenuVisit& menu, const ProtectedFolders& guard,
                       RunReport& report) {
+    const vcl::HeldFolder& programs = menu.folder;
     GroupSearch search;
     search.error = ERROR_FILE_NOT_FOUND;
-    if (IsRootFolder(programs)) {
+    if (menu.root) {
         search.refusal = Describe(Verdict::Root);
         report.FolderRefused(search.refusal);
         search.outcome = GroupSearch::Refused;
         return search;
     }
+    // Most start menus hold no group: one listing says so, where a failed open would be followed
+    // by the listing all the same. A folder that is no drive's root lists "." at least: one that
+    // lists nothing could not be listed.
+    std::vector<vcl::FolderEntry> entries = programs.List();
+    bool named = HoldsEntry(entries, kGroupFolder);
+    if (!entries.empty() && !named) return search;
     // Only a real folder directly in the Programs folder is the group: a link or junction of
     // that name may lead anywhere.
     auto group = programs.Child(kGroupFolder);
@@ -189,7 +201,7 @@ GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& g
     }
     if (!group) {
         search.error = group.Error();
-        bool other = HoldsEntry(programs, kGroupFolder);
+        bool other = entries.empty() ? HoldsEntry(programs.List(), kGroupFolder) : named;
         search.outcome = other ? GroupSearch::Refused : GroupSearch::NoGroup;
         if (other) {
             search.refusal = "kein echter Ordner im Programs-Ordner";
@@ -219,26 +231,40 @@ bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report
     return true;
 }
 
-std::vector<StartMenuVisit> VisitStartMenus(const std::wstring& ownPrograms, bool withOwn) {
-    std::vector<vcl::FileIdentity> seen;
-    vcl::HeldFolder own = OpenProgramsFolder(ownPrograms);
-    if (own) seen.push_back(own.Identity());
-    std::vector<StartMenuVisit> visits;
-    for (const StartMenu& menu : StartMenusOfTheMachine()) {
-        ProgramsOpening opening = OpenStartMenu(menu);
-        bool metBefore = opening.folder && !FirstMeeting(opening.folder, seen);
-        visits.push_back(
-            {menu.name, menu.programs, opening.refusal, std::move(opening.folder), metBefore});
+StartMenus::StartMenus(const std::vector<Profile>& profiles, vcl::FinalPathFinder& finder) {
+    for (const StartMenu& menu : StartMenusOfTheMachine(profiles)) {
+        ProgramsOpening opening = OpenStartMenu(menu, finder);
+        bool metBefore = opening.folder && Holding(opening.folder);
+        if (opening.folder && !metBefore) byIndex_.emplace(opening.folder.Index(), menus_.size());
+        menus_.push_back({menu.name, menu.programs, opening.refusal, std::move(opening.folder),
+                          metBefore, opening.root});
     }
-    if (withOwn) visits.push_back({"Gruppe", ownPrograms, nullptr, std::move(own), false});
-    return visits;
+}
+
+const StartMenuVisit* StartMenus::Holding(const vcl::HeldFolder& folder) const {
+    if (!folder) return nullptr;
+    auto [first, last] = byIndex_.equal_range(folder.Index());
+    for (auto candidate = first; candidate != last; ++candidate)
+        if (menus_[candidate->second].folder.IsSame(folder)) return &menus_[candidate->second];
+    return nullptr;
+}
+
+bool Visited(const StartMenuVisit& menu, const StartMenuVisit* ownMenu) {
+    return !menu.metBefore && &menu != ownMenu;
+}
+
+StartMenuVisit OwnStartMenu(const std::wstring& ownPrograms) {
+    ProgramsOpening opening = OpenedWithItsPlace(OpenProgramsFolder(ownPrograms));
+    return {"Gruppe", ownPrograms, nullptr, std::move(opening.folder), false, opening.root};
 }
 
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
-                                                const ProtectedFolders& guard, RunReport& report) {
+                                                const ProtectedFolders& guard,
+                                                const StartMenus& menus, RunReport& report) {
     OtherStartMenus result;
-    for (StartMenuVisit& menu : VisitStartMenus(ownPrograms, false)) {
-        PassEnd end = RemoveGroupIn(menu, guard, report);
+    const StartMenuVisit* ownMenu = menus.Holding(OpenProgramsFolder(ownPrograms));
+    for (const StartMenuVisit& menu : menus.All()) {
+        PassEnd end = RemoveGroupIn(menu, !Visited(menu, ownMenu), guard, report);
         if (end.removed) ++result.removed;
         if (!result.failure) result.failure = end.failure;
     }
@@ -246,16 +272,21 @@ OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
 }
 
 std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownPrograms,
-                                                     const ProtectedFolders& guard) {
+                                                     const ProtectedFolders& guard,
+                                                     const StartMenus& menus) {
     // Looking is no event of the run: the passes report what they find.
     RunReport quiet;
     std::vector<std::wstring> files;
-    for (const StartMenuVisit& menu : VisitStartMenus(ownPrograms, true)) {
-        if (!menu.folder || menu.metBefore) continue;
-        GroupSearch search = FindGroup(menu.folder, guard, quiet);
-        if (search.outcome != GroupSearch::Found) continue;
+    auto addGroupFiles = [&](const StartMenuVisit& menu) {
+        GroupSearch search = FindGroup(menu, guard, quiet);
+        if (search.outcome != GroupSearch::Found) return;
         for (std::wstring& file : FilePathsIn(search.group))
             files.push_back(std::move(file));
-    }
+    };
+    StartMenuVisit own = OwnStartMenu(ownPrograms);
+    const StartMenuVisit* ownMenu = menus.Holding(own.folder);
+    for (const StartMenuVisit& menu : menus.All())
+        if (menu.folder && Visited(menu, ownMenu)) addGroupFiles(menu);
+    if (own.folder) addGroupFiles(own);
     return files;
 }

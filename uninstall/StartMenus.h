@@ -8,6 +8,8 @@
 #include "RunReport.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 // The Programs folder that a value names, held open; not open when the value is no full path
 // (a relative one would mean whatever folder happens to be current) or the folder cannot be
@@ -26,12 +28,6 @@ struct GroupSearch {
     std::string refusal;
 };
 
-// The group directly in the Programs folder, opened as a real folder there (a link or junction
-// of that name is never followed) and judged by the guard. The report hears the guard's
-// decision and every refusal.
-GroupSearch FindGroup(const vcl::HeldFolder& programs, const ProtectedFolders& guard,
-                      RunReport& report);
-
 // A link or junction in the group's place may lead anywhere, and would stand in the way of every
 // later removal: the link itself is deleted, never what it leads to; where the system does not
 // open it as itself, it stays and the pass is refused. Whether it was deleted.
@@ -49,12 +45,43 @@ struct StartMenuVisit {
     vcl::HeldFolder folder;
     // The folder was met before under another name: its pass has been run.
     bool metBefore = false;
+    // The folder is a drive's or a share's root, which a folder held stays.
+    bool root = false;
 };
 
-// The all-users start menu, then each listed profile's, then (named "Gruppe") the running
-// account's own Programs folder when withOwn; each Programs folder held once, by identity, the
-// running account's counting as met before the others.
-std::vector<StartMenuVisit> VisitStartMenus(const std::wstring& ownPrograms, bool withOwn);
+// The group directly in the start menu's Programs folder, opened as a real folder there (a link
+// or junction of that name is never followed) and judged by the guard; none is taken from a
+// root. The report hears the guard's decision and every refusal.
+GroupSearch FindGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, RunReport& report);
+
+// The all-users start menu and then each listed profile's, each Programs folder held once for
+// the whole run (a folder that the list names twice is met before the second time, by
+// identity): found when the run begins, then visited by the search for programs in use, by the
+// removal and by the list, so that no profile's folders are looked for twice.
+class StartMenus {
+public:
+    // The finder learns what the profiles' folders showed on the way (see
+    // vcl::FinalPathFinder::Reached), so that the guard asks none of it again.
+    StartMenus(const std::vector<Profile>& profiles, vcl::FinalPathFinder& finder);
+
+    const std::vector<StartMenuVisit>& All() const { return menus_; }
+    // The first of them whose Programs folder is the folder held, by identity; null when none is.
+    const StartMenuVisit* Holding(const vcl::HeldFolder& folder) const;
+
+private:
+    std::vector<StartMenuVisit> menus_;
+    // The menus by their folders' numbers: a folder met twice is found without asking for every
+    // folder's volume.
+    std::unordered_multimap<ULONGLONG, size_t> byIndex_;
+};
+
+// The running account's own start menu, named "Gruppe", its Programs folder held.
+StartMenuVisit OwnStartMenu(const std::wstring& ownPrograms);
+
+// Whether a pass visits a start menu of the machine: met for the first time, and not the one
+// that holds the running account's own Programs folder (ownMenu, from StartMenus::Holding),
+// which counts as met before the others.
+bool Visited(const StartMenuVisit& menu, const StartMenuVisit* ownMenu);
 
 struct OtherStartMenus {
     int removed = 0;
@@ -68,9 +95,11 @@ struct OtherStartMenus {
 // account's group is, without a step of the bar; the running account's own Programs folder is
 // left to its own pass. Each start menu is a pass of the report that no run needs.
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
-                                                const ProtectedFolders& guard, RunReport& report);
+                                                const ProtectedFolders& guard,
+                                                const StartMenus& menus, RunReport& report);
 
 // The files of the group in every start menu, the running account's (ownPrograms) included, as
 // full paths: the Restart Manager is asked which programs keep them.
 std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownPrograms,
-                                                     const ProtectedFolders& guard);
+                                                     const ProtectedFolders& guard,
+                                                     const StartMenus& menus);

@@ -41,9 +41,9 @@ std::wstring DefaultLogPath() {
 
 // As Windows Installer does in a quiet run: whatever still keeps files of the product afterwards
 // is marked for the next restart.
-void CloseProgramsOfTheProduct(const RunOptions& options, const ProtectedFolders& guard,
+void CloseProgramsOfTheProduct(const RunOptions& options, const MachineSurvey& machine,
                                RunReport& report) {
-    ProgramsInUse programs = FindProgramsOfTheProduct(guard, report);
+    ProgramsInUse programs = FindProgramsOfTheProduct(machine, report);
     if (programs.Empty()) return;
     if (options.closeApplications)
         programs.Close(kWaitForProgramsToClose, false, report);
@@ -151,10 +151,10 @@ int RunUnattended(const RunOptions& options, vcl::TLogFile& log) {
         log.Write(vcl::Format("Sperre nicht verfügbar (Fehler %lu)", mutex.OpenError()));
     if (!mutex.Exists() || mutex.Take(0)) {
         RunReport report(RunReport::Mode::Unattended, log);
-        ProtectedFolders guard = ProtectedFolders::OfThisSystem();
-        CloseProgramsOfTheProduct(options, guard, report);
+        MachineSurvey machine;
+        CloseProgramsOfTheProduct(options, machine, report);
         try {
-            RemoveProduct(report, guard);
+            RemoveProduct(report, machine);
         } catch (const std::exception& error) {
             report.BrokenOff(error.what());
         }

@@ -112,13 +112,13 @@ GroupSearch OpenOwnGroup(const std::wstring& programs, const ProtectedFolders& g
         report.FolderRefused(Describe(Verdict::Missing));
         throw vcl::EInOutError(ERROR_FILE_NOT_FOUND);
     }
-    auto parent = OpenProgramsFolder(programs);
-    if (!parent) {
+    StartMenuVisit own = OwnStartMenu(programs);
+    if (!own.folder) {
         search.error = ERROR_PATH_NOT_FOUND;
         return search;
     }
-    search = FindGroup(parent, guard, report);
-    if (search.outcome == GroupSearch::Link && !RemoveLinkInPlaceOfGroup(parent, report))
+    search = FindGroup(own, guard, report);
+    if (search.outcome == GroupSearch::Link && !RemoveLinkInPlaceOfGroup(own.folder, report))
         throw vcl::EInOutError(search.error);
     if (search.outcome == GroupSearch::Refused) throw vcl::EInOutError(search.error);
     return search;
@@ -183,9 +183,9 @@ std::wstring ReadProgramsPath(RunReport& report) {
 
 // Until no program keeps files of the product, the user is told which do and chooses: close
 // them, look again, or remove nothing. Whether the removal may go on.
-bool ProgramsOfTheProductClosed(const ProtectedFolders& guard, RunReport& report) {
+bool ProgramsOfTheProductClosed(const MachineSurvey& machine, RunReport& report) {
     for (;;) {
-        ProgramsInUse programs = FindProgramsOfTheProduct(guard, report);
+        ProgramsInUse programs = FindProgramsOfTheProduct(machine, report);
         if (programs.Empty()) return true;
         int answer = vcl::MessageDlg(
             vcl::Format(kProgramsStillOpen, programs.Names().c_str()),
@@ -247,14 +247,16 @@ void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard) {
         report.Message("Verzeichnis konnte nicht gelöscht werden! 095");
 }
 
-void DeleteProgramGroup(RunReport& report, const ProtectedFolders& guard) {
+void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine) {
+    const ProtectedFolders& guard = machine.guard;
     std::wstring ownPrograms;
     try {
         ownPrograms = ReadProgramsPath(report);
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Programs", error, "Registry Fehler! 093", report);
     }
-    OtherStartMenus others = RemoveGroupsFromOtherStartMenus(ownPrograms, guard, report);
+    OtherStartMenus others =
+        RemoveGroupsFromOtherStartMenus(ownPrograms, guard, machine.startMenus, report);
     report.BeginFolder("Gruppe", ownPrograms);
     GroupSearch own;
     try {
@@ -294,14 +296,14 @@ void DeleteProgramFolder() {
 
 void DeleteProgramGroup() {
     RunReport report;
-    DeleteProgramGroup(report, ProtectedFolders::OfThisSystem());
+    DeleteProgramGroup(report, MachineSurvey());
 }
 
 void FinishProgress() {
     UninstallF->PB1->StepIt();
 }
 
-ProgramsInUse FindProgramsOfTheProduct(const ProtectedFolders& guard, RunReport& report) {
+ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& report) {
     // Reading the values and judging the folders again is no event of the run.
     RunReport quiet;
     std::wstring path, programs;
@@ -313,17 +315,18 @@ ProgramsInUse FindProgramsOfTheProduct(const ProtectedFolders& guard, RunReport&
         programs = ReadProgramsPath(quiet);
     } catch (const std::exception&) {
     }
-    vcl::HeldFolder folder = OpenProgramFolder(path, guard, quiet);
+    vcl::HeldFolder folder = OpenProgramFolder(path, machine.guard, quiet);
     std::vector<std::wstring> files = FilePathsIn(folder);
-    for (std::wstring& file : GroupFilesOfEveryStartMenu(programs, guard))
+    for (std::wstring& file :
+         GroupFilesOfEveryStartMenu(programs, machine.guard, machine.startMenus))
         files.push_back(std::move(file));
     return ProgramsInUse::Find(folder, files, report);
 }
 
-void RemoveProduct(RunReport& report, const ProtectedFolders& guard) {
+void RemoveProduct(RunReport& report, const MachineSurvey& machine) {
     LeaveCurrentFolder();
-    DeleteProgramFolder(report, guard);
-    DeleteProgramGroup(report, guard);
+    DeleteProgramFolder(report, machine.guard);
+    DeleteProgramGroup(report, machine);
     FinishProgress();
     report.Message("Torvel 98 wurde erfolgreich deinstalliert!");
 }
@@ -357,10 +360,9 @@ void TUninstallF::BJAClick(vcl::TObject&) {
     AppsEntries entries = AppsEntries::OfThisProgram();
     vcl::TLogFile none;
     RunReport report(RunReport::Mode::Window, log_ ? *log_ : none);
-    // The system's folders are found once a run: each costs an open of itself and of every
-    // folder on its way up.
-    ProtectedFolders guard = ProtectedFolders::OfThisSystem();
-    if (!ProgramsOfTheProductClosed(guard, report)) return;
+    // The system's folders and the start menus are found once a run, for all its steps.
+    MachineSurvey machine;
+    if (!ProgramsOfTheProductClosed(machine, report)) return;
     Label1->SetVisible(false);
     Label2->SetVisible(false);
     PB1->SetVisible(true);
@@ -372,7 +374,7 @@ void TUninstallF::BJAClick(vcl::TObject&) {
         vcl::TMachineMutex oneRemovalAtATime = RemovalMutex();
         oneRemovalAtATime.Take(kWaitForAnotherRun);
         try {
-            RemoveProduct(report, guard);
+            RemoveProduct(report, machine);
         } catch (const std::exception& error) {
             report.BrokenOff(error.what());
             throw;

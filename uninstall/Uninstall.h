@@ -2,6 +2,7 @@
 #pragma once
 
 #include "RunReport.h"
+#include "StartMenus.h"
 
 #include "controls/Mylabel.h"
 #include "vcl/Application.h"
@@ -37,12 +38,27 @@ private:
 // The one confirmation window, set when the application creates it.
 extern TUninstallF* UninstallF;
 
+// What a run finds of the machine once, before anything is removed, and hands to every step:
+// the guard over the folders that are never emptied, and every start menu with its Programs
+// folder held, both from one reading of the profile list and of the profiles' hives.
+struct MachineSurvey {
+    MachineSurvey() : MachineSurvey(ListedProfiles()) {}
+    // The start menus first: what their profiles' folders show on the way, the guard need not
+    // ask again.
+    explicit MachineSurvey(const std::vector<Profile>& profiles, vcl::FinalPathFinder finder = {})
+        : startMenus(profiles, finder),
+          guard(ProtectedFolders::OfThisSystem(profiles, std::move(finder))) {}
+
+    StartMenus startMenus;
+    ProtectedFolders guard;
+};
+
 // The steps of the removal run, in the order "JA" calls them. They reach the file list and the
 // progress bar through UninstallF, and tell the report what they did; without one, they show
-// their messages as the window run does. The guard that judges their folders is found once
-// per run; without one, each finds its own.
+// their messages as the window run does. What they judge and visit is found once per run;
+// without it, each finds its own.
 void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard);
-void DeleteProgramGroup(RunReport& report, const ProtectedFolders& guard);
+void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine);
 void DeleteProgramFolder();
 void DeleteProgramGroup();
 void FinishProgress();
@@ -60,14 +76,14 @@ vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolde
 void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report);
 // The programs that keep files of the product: of the program folder that the guard allows and
 // of the group in every start menu. Nothing is deleted and no message shown.
-ProgramsInUse FindProgramsOfTheProduct(const ProtectedFolders& guard, RunReport& report);
+ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& report);
 // The window run's question before anything is deleted: while programs keep files of the
 // product, a dialog names them and offers to close them (then waits a bounded time), to look
 // again, or to cancel. Whether the removal may go on.
-bool ProgramsOfTheProductClosed(const ProtectedFolders& guard, RunReport& report);
+bool ProgramsOfTheProductClosed(const MachineSurvey& machine, RunReport& report);
 // The removal behind "JA" without the window's part: the steps and the success message. Raises
 // what the group pass raises.
-void RemoveProduct(RunReport& report, const ProtectedFolders& guard);
+void RemoveProduct(RunReport& report, const MachineSurvey& machine);
 // The mutex that the run which is removing holds: one removal at a time on the machine. Its name
 // lies in a namespace that only administrators enter, where the system has one.
 vcl::TMachineMutex RemovalMutex();

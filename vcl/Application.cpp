@@ -84,8 +84,9 @@ void TApplication::Run() {
         main->Show(SW_SHOWNOACTIVATE);
         ShowOwnedPopups(handle_.get(), FALSE);
     } else {
-        ShowWindow(handle_.get(), SW_SHOWNOACTIVATE);
+        // The window asked for first, its taskbar button right after.
         main->Show(show == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+        ShowWindow(handle_.get(), SW_SHOWNOACTIVATE);
     }
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

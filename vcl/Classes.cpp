@@ -37,13 +37,18 @@ void RegisterWindowClass(const std::string& name, WNDPROC proc) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA existing;
     if (GetClassInfoA(instance, name.c_str(), &existing)) return;
-    WNDCLASSA wc{};
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconA(instance, "MAINICON");
+    // The small icon from the resource, loaded once for every class: without one, each class
+    // registered makes its own copy of the large icon at the small size.
+    wc.hIconSm = HICON(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                  GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = name.c_str();
-    if (!RegisterClassA(&wc))
+    if (!RegisterClassExA(&wc))
         throw Exception(Format("Fensterklasse %s nicht registriert", name.c_str()));
 }
 

@@ -75,7 +75,7 @@ void TForm::LoadFromDescription(const ObjectDescription& description) {
     designFontHeight_ = font_.Height();
     for (auto& control : controls_)
         control->StoreDesignValues();
-    ScaleForDpi(MonitorDpi(StartMonitor()));
+    ScaleForDpi(StartDpi());
     for (auto& control : controls_)
         control->Loaded();
     CreateHandle();
@@ -223,6 +223,14 @@ HMONITOR TForm::StartMonitor() const {
     return MonitorFromPoint({left_, top_}, MONITOR_DEFAULTTONEAREST);
 }
 
+// The application's window lies at the centre of the primary screen, where a centred form
+// appears: its resolution is the one that window has.
+int TForm::StartDpi() const {
+    HWND application = Application().Handle();
+    if (position_ == TPosition::ScreenCenter && application) return WindowDpi(application);
+    return MonitorDpi(StartMonitor());
+}
+
 TFont TForm::FontForDpi(int dpi) const {
     TFont font = font_;
     if (pixelsPerInch_ > 0) font.SetHeight(MulDiv(designFontHeight_, dpi, pixelsPerInch_));
@@ -304,9 +312,10 @@ void TForm::CreateHandle() {
     DWORD exStyle = borderStyle_ == TBorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0;
     RECT r{0, 0, clientWidth_, clientHeight_};
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
-    HWND wnd = CreateWindowExA(exStyle, windowClass_.c_str(), caption_.c_str(), style, left_, top_,
-                               r.right - r.left, r.bottom - r.top, Application().Handle(), nullptr,
-                               GetModuleHandleA(nullptr), this);
+    POINT place = PlaceFor(r.right - r.left, r.bottom - r.top);
+    HWND wnd = CreateWindowExA(exStyle, windowClass_.c_str(), caption_.c_str(), style, place.x,
+                               place.y, r.right - r.left, r.bottom - r.top, Application().Handle(),
+                               nullptr, GetModuleHandleA(nullptr), this);
     if (!wnd) throw Exception(Format("Fenster %s nicht erzeugt", windowClass_.c_str()));
     handle_.reset(wnd);
     // On a monitor whose resolution is not the system's the frame is not the one assumed above.
@@ -316,14 +325,20 @@ void TForm::CreateHandle() {
             static_cast<TWinControl&>(*control).Handle();
 }
 
+POINT TForm::PlaceFor(int width, int height) const {
+    if (position_ != TPosition::ScreenCenter) return {left_, top_};
+    return {std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
+            std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2)};
+}
+
+// The window is made in its place already; only a size changed since moves it.
 void TForm::PlaceAtFirstShowing() {
     if (position_ != TPosition::ScreenCenter) return;
     RECT r;
     GetWindowRect(handle_.get(), &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    SetWindowPos(handle_.get(), nullptr, left, top, 0, 0,
+    POINT place = PlaceFor(r.right - r.left, r.bottom - r.top);
+    if (place.x == r.left && place.y == r.top) return;
+    SetWindowPos(handle_.get(), nullptr, place.x, place.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

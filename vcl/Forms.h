@@ -76,6 +76,7 @@ private:
     void ApplyProperties(TComponent& component, const ObjectDescription& description);
     // The monitor the form will appear on.
     HMONITOR StartMonitor() const;
+    int StartDpi() const;
     // The form's font as designed, scaled from the design resolution to dpi.
     TFont FontForDpi(int dpi) const;
     // How the text height of that font compares to the design's, as multiplier and divisor.
@@ -88,6 +89,9 @@ private:
     void CreateHandle();
     DWORD WindowStyle() const;
     void PlaceAtFirstShowing();
+    // Where a window of that size appears: centred on the screen, or where its description
+    // places it.
+    POINT PlaceFor(int width, int height) const;
     bool DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam);
     bool AcceptsDefaultAction(const TControl& control) const;
     void PerformDefaultAction(size_t index);

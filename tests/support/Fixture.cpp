@@ -210,6 +210,19 @@ void MakeSymbolicLinkNamed(const std::string& target, const std::string& folder,
                  ShellQuoted(UnixPath(folder) + "/" + utf8Name));
 }
 
+std::string ThroughDriveZ(const std::string& windowsPath) {
+    if (UnixPath("Z:\\") != "/") return {};
+    std::string written = windowsPath + "-host.txt";
+    RunHostShell("realpath -- " + ShellQuoted(UnixPath(windowsPath)) + " >" +
+                 ShellQuoted(UnixPath(written)));
+    std::string host = FileText(written);
+    DeleteFileA(written.c_str());
+    while (!host.empty() && (host.back() == '\n' || host.back() == '\r'))
+        host.pop_back();
+    std::replace(host.begin(), host.end(), '/', '\\');
+    return host.empty() ? host : "Z:" + host;
+}
+
 void LetEveryoneChange(const std::string& windowsPath) {
     RunHostShell("chmod a+w " + ShellQuoted(UnixPath(windowsPath)));
 }

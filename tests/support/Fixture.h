@@ -32,6 +32,11 @@ void MakeSymbolicLink(const std::string& target, const std::string& linkPath);
 void MakeSymbolicLinkNamed(const std::string& target, const std::string& folder,
                            const std::string& utf8Name);
 
+// The folder spelled through Wine's drive Z:, which holds the whole host: by the host's path
+// to it with every link resolved, so that no part on the way is a link. Empty where no drive Z:
+// holds the host's root.
+std::string ThroughDriveZ(const std::string& windowsPath);
+
 // Lets everyone change the file or folder: write for all on the host, which Wine shows as an
 // access list entry for Everyone that allows changing it.
 void LetEveryoneChange(const std::string& windowsPath);

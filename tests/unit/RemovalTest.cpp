@@ -395,6 +395,16 @@ INSTANTIATE_TEST_SUITE_P(
                   4}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only a real folder is the group: a file of its name breaks the pass off, and stays.
+TEST_F(Removal, AFileInPlaceOfTheGroupIsRefusedAndStays) {
+    GroupSurroundings around = Surround(*this);
+    Files(programs, {"Torvel 98"});
+    EXPECT_EQ(Run(DeleteProgramGroup), DWORD(ERROR_DIRECTORY));
+    EXPECT_TRUE(fixture::Exists(group));
+    EXPECT_EQ(dialogs.Texts(), Texts{});
+    ExpectNothingElseTouched(around);
+}
+
 // A "Programs" value that is no full path: the group pass finds no group and breaks off as for
 // a missing one, leaving "\Torvel 98" of the current drive alone.
 class GroupWithoutFullPath : public Removal, public ::testing::WithParamInterface<GroupCase> {};

@@ -12,12 +12,18 @@
 //                               shortcuts), from its start to its end, against the minimal
 //                               program's start (the floor of any run), or against the same
 //                               removal by another build of the uninstaller
+//   bench profiles RUNS COUNT   the silent removal of the small product with COUNT more profiles
+//                               in the profile list (each with Documents, Desktop and a start
+//                               menu), against the same removal with none: what a profile costs
+//   bench list RUNS COUNT       "/LIST" of a program folder of COUNT files, its output into a
+//                               file, against the silent removal of the same folder, both logged
 //   bench guard RUNS COUNT      one file deleted by the guarded deletion, against DeleteFile and
 //                               against the guarded deletion's open, disposition and close
 //                               without its check: what the check itself costs
 // Prints medians in milliseconds and their ratios.
 #include "support/Fixture.h"
 #include "vcl/platform/Folder.h"
+#include "vcl/platform/Handles.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
 
@@ -50,11 +56,17 @@ std::string Beside(const char* name) {
 
 struct Process {
     PROCESS_INFORMATION info{};
-    explicit Process(std::string commandLine) {
+    // With output, the program's standard output goes there.
+    explicit Process(std::string commandLine, HANDLE output = nullptr) {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &info)) {
+        if (output) {
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdOutput = output;
+            startup.hStdError = output;
+        }
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, output != nullptr, 0,
+                            nullptr, nullptr, &startup, &info)) {
             std::fprintf(stderr, "cannot start %s\n", commandLine.c_str());
             std::exit(2);
         }
@@ -92,11 +104,12 @@ HWND WaitForWindow(DWORD processId, const char* className, DWORD pause) {
 // Medians of both sides and of the ratios of the pairs, each pair taken back to back: load
 // from other programs on the machine changes over seconds and then touches both of a pair.
 struct Pairs {
-    std::vector<double> measured, peer, ratios;
+    std::vector<double> measured, peer, ratios, differences;
     void Add(double a, double b) {
         measured.push_back(a);
         peer.push_back(b);
         ratios.push_back(a / b);
+        differences.push_back(a - b);
     }
 };
 
@@ -265,10 +278,128 @@ void CompareSmall(int runs, const std::string& peerExe) {
         fixture::RemoveTree(root);
     }
     std::printf("silent removal of a small product (3 files, 2 shortcuts): %.0f ms, %s %.0f ms, "
-                "ratio %.2f\n",
+                "ratio %.2f, %+.0f ms\n",
                 Median(pairs.measured),
                 peerExe.empty() ? "minimal program's start" : "the other build", Median(pairs.peer),
-                Median(pairs.ratios));
+                Median(pairs.ratios), Median(pairs.differences));
+}
+
+constexpr const char* kProfileList = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+// The benchmark's own profiles: no account of the prefix has such a number.
+constexpr const char* kBenchSid = "S-1-5-21-7398-7398-7398-";
+
+void RemoveBenchProfileEntries() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_READ | KEY_WOW64_64KEY, &key) !=
+        ERROR_SUCCESS)
+        return;
+    vcl::UniqueKey list(key);
+    std::vector<std::string> ours;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(list.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        if (std::string(name).rfind(kBenchSid, 0) == 0) ours.push_back(name);
+    }
+    for (const std::string& sid : ours)
+        RegDeleteKeyExA(list.get(), sid.c_str(), KEY_WOW64_64KEY, 0);
+}
+
+// Profiles entered in the profile list, as a terminal server lists its users, each folder with
+// Documents, Desktop and an empty start menu; their entries go again on destruction, and any
+// that a run broken off left behind before they are made.
+class BenchProfiles {
+public:
+    BenchProfiles(const std::string& folder, int count) {
+        RemoveBenchProfileEntries();
+        fixture::MakeFolder(folder);
+        for (int i = 0; i < count; ++i) {
+            std::string profile = folder + "\\Benutzer" + std::to_string(1000 + i);
+            for (const char* sub :
+                 {"", "\\Documents", "\\Desktop", "\\AppData", "\\AppData\\Roaming",
+                  "\\AppData\\Roaming\\Microsoft", "\\AppData\\Roaming\\Microsoft\\Windows",
+                  "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
+                  "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"})
+                fixture::MakeFolder(profile + sub);
+            Enter(kBenchSid + std::to_string(1000 + i), profile);
+        }
+    }
+    ~BenchProfiles() { RemoveBenchProfileEntries(); }
+    BenchProfiles(const BenchProfiles&) = delete;
+    BenchProfiles& operator=(const BenchProfiles&) = delete;
+
+private:
+    static void Enter(const std::string& sid, const std::string& folder) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + sid).c_str(), 0,
+                            nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS) {
+            std::fprintf(stderr, "profile %s not entered\n", sid.c_str());
+            return;
+        }
+        vcl::UniqueKey owned(key);
+        RegSetValueExA(key, "ProfileImagePath", 0, REG_EXPAND_SZ,
+                       reinterpret_cast<const BYTE*>(folder.c_str()), DWORD(folder.size() + 1));
+    }
+};
+
+// The small product's silent removal with count more listed profiles, against the same removal
+// with none: the difference, a profile's share of it.
+void CompareProfiles(int runs, int count) {
+    fixture::Registry registry;
+    Pairs pairs;
+    std::string exe = Beside("..\\UninstallP.exe");
+    for (int i = 0; i < runs; ++i) {
+        std::string root = fixture::FreshFolder("bench");
+        double none = TimeSmallRemoval(root + "\\Ohne", exe);
+        {
+            BenchProfiles profiles(root + "\\Profile", count);
+            pairs.Add(TimeSmallRemoval(root + "\\Mit", exe), none);
+        }
+        fixture::RemoveTree(root);
+    }
+    std::printf("silent removal of a small product with %d listed profiles: %.0f ms, with none "
+                "%.0f ms, %.2f ms a profile\n",
+                count, Median(pairs.measured), Median(pairs.peer),
+                Median(pairs.differences) / count);
+}
+
+// Milliseconds from the start of a run with the switches until its end, its output into a file
+// of the folder.
+double TimeRunWithOutput(const std::string& switches, const std::string& output) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    vcl::UniqueFile file(CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                     CREATE_ALWAYS, 0, nullptr));
+    double start = Now();
+    {
+        Process p("\"" + Beside("..\\UninstallP.exe") + "\" " + switches, file.get());
+        WaitForSingleObject(p.info.hProcess, INFINITE);
+    }
+    return Now() - start;
+}
+
+// The dry run of a program folder of count files, against the silent removal of that folder
+// right after it; both write a log, as the dry run always does.
+void CompareList(int runs, int count) {
+    fixture::Registry registry;
+    Pairs pairs;
+    for (int i = 0; i < runs; ++i) {
+        std::string root = fixture::FreshFolder("bench");
+        std::string program = Install(root + "\\Liste", count);
+        double list =
+            TimeRunWithOutput("/LIST \"/LOG=" + root + "\\liste.log\"", root + "\\liste.txt");
+        if (fixture::Entries(program).size() != size_t(count))
+            std::fprintf(stderr, "the dry run changed the program folder\n");
+        pairs.Add(list,
+                  TimeRunWithOutput("/S \"/LOG=" + root + "\\leise.log\"", root + "\\leise.txt"));
+        CheckLeft(program, count);
+        fixture::RemoveTree(root);
+    }
+    std::printf("/LIST of %d files: %.0f ms, silent removal of the same folder %.0f ms, ratio "
+                "%.2f\n",
+                count, Median(pairs.measured), Median(pairs.peer), Median(pairs.ratios));
 }
 
 void CompareRemovals(int runs, const std::vector<int>& counts) {
@@ -342,14 +473,18 @@ int main(int argc, char** argv) {
         CompareSilent(std::atoi(argv[2]), std::atoi(argv[3]));
     } else if (what == "small" && (argc == 3 || argc == 4)) {
         CompareSmall(std::atoi(argv[2]), argc == 4 ? argv[3] : "");
+    } else if (what == "profiles" && argc == 4) {
+        CompareProfiles(std::atoi(argv[2]), std::atoi(argv[3]));
+    } else if (what == "list" && argc == 4) {
+        CompareList(std::atoi(argv[2]), std::atoi(argv[3]));
     } else if (what == "guard" && argc == 4) {
         CompareGuard(std::atoi(argv[2]), std::atoi(argv[3]));
     } else {
         std::fprintf(
             stderr,
             "usage: bench start RUNS [PROGRAM MINIMAL] | bench removal RUNS "
-            "COUNT... | bench silent RUNS COUNT | bench small RUNS [PEER] | bench guard RUNS "
-            "COUNT\n");
+            "COUNT... | bench silent RUNS COUNT | bench small RUNS [PEER] | bench profiles RUNS "
+            "COUNT | bench list RUNS COUNT | bench guard RUNS COUNT\n");
         return 2;
     }
     return 0;

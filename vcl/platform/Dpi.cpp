@@ -21,6 +21,13 @@ int MonitorDpi(HMONITOR monitor) {
     return SystemDpi();
 }
 
+int WindowDpi(HWND wnd) {
+    using ForWindow = decltype(&GetDpiForWindow);
+    static const auto forWindow = SystemFunction<ForWindow>("user32.dll", "GetDpiForWindow");
+    UINT dpi = forWindow ? forWindow(wnd) : 0;
+    return dpi ? int(dpi) : MonitorDpi(MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST));
+}
+
 SIZE WindowSizeForDpi(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi) {
     using AdjustForDpi = decltype(&AdjustWindowRectExForDpi);
     static const auto adjust =

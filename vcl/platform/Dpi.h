@@ -12,6 +12,9 @@ namespace vcl {
 int SystemDpi();
 // The effective resolution of a monitor.
 int MonitorDpi(HMONITOR monitor);
+// The resolution of a window: that of the monitor it lies on. Asked of the window itself where
+// the system can (Windows 10), which needs no library loaded for it.
+int WindowDpi(HWND wnd);
 // The size of a window whose client area is clientWidth x clientHeight, with the frame of a
 // resolution. Before Windows 10 the frame is the system's, the only one a window has there.
 SIZE WindowSizeForDpi(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);

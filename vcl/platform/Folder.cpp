@@ -55,10 +55,19 @@ UniqueFile OpenInside(HANDLE folder, std::wstring_view name, ACCESS_MASK access,
     return UniqueFile(status == 0 ? handle : INVALID_HANDLE_VALUE);
 }
 
+// Windows opens a link or junction as itself when asked to; Wine follows it all the same.
+bool OpensLinksAsThemselves() {
+    static const bool windows = !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+    return windows;
+}
+
+// The attributes alone: GetFileInformationByHandle also asks for the volume's serial number,
+// which Wine fetches from its mount manager, another process, on every call.
 DWORD AttributesOf(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info;
-    return GetFileInformationByHandle(file, &info) ? info.dwFileAttributes
-                                                   : INVALID_FILE_ATTRIBUTES;
+    FILE_ATTRIBUTE_TAG_INFO info;
+    return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info)
+               ? info.FileAttributes
+               : INVALID_FILE_ATTRIBUTES;
 }
 
 UniqueFile OpenByPath(const std::wstring& path, DWORD access, DWORD& error) {
@@ -98,6 +107,9 @@ HeldFolder HeldFolder::Inherited(HANDLE handle) {
     return HeldFolder(UniqueFile(handle), 0);
 }
 
+HeldFolder::HeldFolder(UniqueFile folder, std::wstring objectName)
+    : handle_(std::move(folder)), error_(0), objectName_(std::move(objectName)) {}
+
 HeldFolder::HeldFolder(UniqueFile handle, DWORD error) : handle_(std::move(handle)) {
     if (!handle_) {
         error_ = error ? error : ERROR_INVALID_HANDLE;
@@ -117,19 +129,37 @@ HeldFolder::HeldFolder(UniqueFile handle, DWORD error) : handle_(std::move(handl
 
 HeldFolder HeldFolder::Child(std::wstring_view name) const {
     if (!IsPlainName(name)) return NotOpened(ERROR_INVALID_NAME);
+    return Inside(name);
+}
+
+HeldFolder HeldFolder::Inside(std::wstring_view relativePath) const {
+    for (size_t start = 0, end = 0; end != std::wstring_view::npos; start = end + 1) {
+        end = relativePath.find(L'\\', start);
+        if (!IsPlainName(relativePath.substr(start, end - start)))
+            return NotOpened(ERROR_INVALID_NAME);
+    }
     DWORD error = ERROR_INVALID_HANDLE;
-    UniqueFile child;
-    if (handle_) child = OpenInside(handle_.get(), name, kListAccess, FILE_DIRECTORY_FILE, error);
-    if (!child) return HeldFolder(UniqueFile(), error);
+    UniqueFile opened;
+    if (handle_)
+        opened = OpenInside(handle_.get(), relativePath, kListAccess, FILE_DIRECTORY_FILE, error);
+    if (!opened) return HeldFolder(UniqueFile(), error);
     // On Windows a link or junction opens as itself; Wine follows it all the same, and then the
     // system names the folder it leads to.
-    bool real = !(AttributesOf(child.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                NamesEntry(child.get(), name);
+    std::wstring name = ObjectName(opened.get());
+    bool real = !(AttributesOf(opened.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                SameText(name, EntryName(relativePath));
     if (!real) return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
-    return HeldFolder(std::move(child), 0);
+    return HeldFolder(std::move(opened), std::move(name));
 }
 
 HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
+    // Where a link is followed whatever the open asks (Wine), the steps would each follow one all
+    // the same, and each costs a request to the server and a name: there the whole way is opened
+    // at once, and the name the system gives what it opened tells a link on the way as it tells
+    // one at a step. Where a link opens as itself, each step is opened as such, so that no link
+    // on the way is ever followed. The steps also tell why a way cannot be opened.
+    if (!OpensLinksAsThemselves())
+        if (HeldFolder whole = Inside(relativePath)) return whole;
     HeldFolder folder(UniqueFile(handle_ ? ReOpenFile(handle_.get(), kListAccess, kShareAll,
                                                       FILE_FLAG_BACKUP_SEMANTICS)
                                          : INVALID_HANDLE_VALUE),
@@ -142,13 +172,24 @@ HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
     return folder;
 }
 
+std::wstring HeldFolder::EntryName(std::wstring_view name) const {
+    return ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name);
+}
+
 bool HeldFolder::NamesEntry(HANDLE entry, std::wstring_view name) const {
-    return SameText(ObjectName(entry),
-                    ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name));
+    return SameText(ObjectName(entry), EntryName(name));
 }
 
 FileIdentity HeldFolder::Identity() const {
     return handle_ ? IdentityOfHandle(handle_.get()) : FileIdentity{};
+}
+
+bool HeldFolder::IsSame(const HeldFolder& other) const {
+    return handle_ && other.handle_ && SameFile(handle_.get(), other.handle_.get());
+}
+
+ULONGLONG HeldFolder::Index() const {
+    return handle_ ? FileIndexOfHandle(handle_.get()) : 0;
 }
 
 FileIdentity HeldFolder::EntryIdentity(std::wstring_view name) const {
@@ -165,15 +206,16 @@ std::wstring HeldFolder::FinalPath() const {
 std::vector<FolderEntry> HeldFolder::List() const {
     std::vector<FolderEntry> entries;
     if (!handle_) return entries;
-    // Many entries a call: a folder of ten thousand files is read in a few hundred calls.
+    // Many entries a call: a folder of ten thousand files is read in a few hundred calls. Names
+    // and attributes are all that is asked: Wine makes up a short name for each entry otherwise.
     std::vector<LONGLONG> buffer(8 * 1024);
     const auto* bytes = reinterpret_cast<const char*>(buffer.data());
-    FILE_INFO_BY_HANDLE_CLASS next = FileIdBothDirectoryRestartInfo;
+    FILE_INFO_BY_HANDLE_CLASS next = FileFullDirectoryRestartInfo;
     while (GetFileInformationByHandleEx(handle_.get(), next, buffer.data(),
                                         DWORD(buffer.size() * sizeof(LONGLONG)))) {
-        next = FileIdBothDirectoryInfo;
+        next = FileFullDirectoryInfo;
         for (size_t offset = 0;;) {
-            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
+            const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(bytes + offset);
             entries.push_back({std::wstring(entry->FileName, entry->FileNameLength / sizeof(WCHAR)),
                                entry->FileAttributes});
             if (entry->NextEntryOffset == 0) break;
@@ -293,6 +335,27 @@ FileIdentity IdentityOfHandle(HANDLE file) {
     return {info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+ULONGLONG FileIndexOfHandle(HANDLE file) {
+    FILE_INTERNAL_INFORMATION info{};
+    IO_STATUS_BLOCK io;
+    if (NtQueryInformationFile(file, &io, &info, sizeof info, FileInternalInformation) != 0)
+        return 0;
+    return ULONGLONG(info.IndexNumber.QuadPart);
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+    ULONGLONG indexA = FileIndexOfHandle(a), indexB = FileIndexOfHandle(b);
+    if (indexA != 0 && indexB != 0 && indexA != indexB) return false;
+    FileIdentity identity = IdentityOfHandle(a);
+    return identity != FileIdentity{} && identity == IdentityOfHandle(b);
+}
+
+bool PathNamesFile(const std::wstring& path, HANDLE file) {
+    DWORD error;
+    UniqueFile named = OpenByPath(path, FILE_READ_ATTRIBUTES, error);
+    return named && SameFile(named.get(), file);
+}
+
 bool IdentityOf(const std::wstring& path, FileIdentity& identity) {
     DWORD error;
     UniqueFile file = OpenByPath(path, FILE_READ_ATTRIBUTES, error);
@@ -305,6 +368,120 @@ std::wstring FinalPathOf(const std::wstring& path) {
     DWORD error;
     UniqueFile file = OpenByPath(path, FILE_READ_ATTRIBUTES, error);
     return file ? FinalPathOfHandle(file.get()) : std::wstring();
+}
+
+namespace {
+
+bool IsAscii(std::wstring_view text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+// Whether the name of a part of a path may name something other than the entry of that name
+// as written: a short name ("PROGRA~1"), a stream ("A::$INDEX_ALLOCATION" is the folder A).
+// Beyond ASCII, how the file system compares letters regardless of case is the volume's own, as
+// it was when the volume was made: only the name it gives the entry compares as text.
+bool MayNameAnotherEntry(std::wstring_view name) {
+    return name.find_first_of(L"~:") != std::wstring_view::npos || !IsAscii(name);
+}
+
+std::wstring AsciiUpperCase(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'a' && c <= L'z') c = wchar_t(c - L'a' + L'A');
+    return text;
+}
+
+// The full path without its trailing backslash, on a drive; empty for anything else.
+std::wstring DrivePathText(const std::wstring& path) {
+    std::wstring full = FullPathName(WithoutLongPrefix(path));
+    return IsDrivePath(full) ? ExcludeTrailingBackslash(full) : std::wstring();
+}
+
+// The final path of the folder, opened, without a trailing backslash; empty when it is none.
+std::wstring OpenedFinalPath(const std::wstring& path) {
+    auto folder = HeldFolder::Open(path);
+    return folder ? ExcludeTrailingBackslash(folder.FinalPath()) : std::wstring();
+}
+
+// Whether the path lies on the drive of the Windows folder.
+bool OnTheWindowsDrive(const std::wstring& path) {
+    static const std::wstring windows = WindowsFolder();
+    return !windows.empty() && (path[0] & ~0x20) == (windows[0] & ~0x20);
+}
+
+} // namespace
+
+std::wstring FinalPathFinder::Find(const std::wstring& path) {
+    std::wstring text = DrivePathText(path);
+    if (text.empty()) return text;
+    return OnTheWindowsDrive(text) ? Resolve(text) : OpenedFinalPath(text + L"\\");
+}
+
+void FinalPathFinder::Reached(const std::wstring& path, const std::wstring& finalPath,
+                              std::wstring_view relativePath) {
+    std::wstring text = DrivePathText(path);
+    std::wstring reached = ExcludeTrailingBackslash(finalPath);
+    if (text.empty() || reached.empty()) return;
+    known_[text] = reached;
+    for (size_t start = 0; start < relativePath.size();) {
+        size_t end = std::min(relativePath.find(L'\\', start), relativePath.size());
+        std::wstring_view part = relativePath.substr(start, end - start);
+        // Names beyond ASCII are known by the system's spelling only (see MayNameAnotherEntry).
+        if (!IsAscii(part)) return;
+        text.append(L"\\").append(part);
+        reached.append(L"\\").append(part);
+        known_[text] = reached;
+        start = end + 1;
+    }
+}
+
+void FinalPathFinder::Listed(const std::wstring& finalPath,
+                             const std::vector<FolderEntry>& entries) {
+    // A folder lists "." at least, unless it is a drive's root: one that lists nothing may not
+    // have been listed at all.
+    bool usable = !entries.empty() &&
+                  std::all_of(entries.begin(), entries.end(),
+                              [](const FolderEntry& entry) { return IsAscii(entry.name); });
+    if (!usable || finalPath.empty()) return;
+    Listing& listing = listings_[ExcludeTrailingBackslash(finalPath)];
+    for (const FolderEntry& entry : entries) {
+        if (entry.IsSelfOrParent()) continue;
+        auto [named, first] = listing.try_emplace(AsciiUpperCase(entry.name), entry.attributes);
+        if (!first) named->second.reset();
+    }
+}
+
+std::wstring FinalPathFinder::Resolve(const std::wstring& path) {
+    if (auto known = known_.find(path); known != known_.end()) return known->second;
+    std::wstring found = ResolvePart(path);
+    known_.emplace(path, found);
+    return found;
+}
+
+std::wstring FinalPathFinder::ResolvePart(const std::wstring& path) {
+    size_t slash = path.find_last_of(L'\\');
+    // A drive letter may stand for a folder elsewhere (subst, a share): its root is opened.
+    if (slash == std::wstring::npos) return OpenedFinalPath(path + L"\\");
+    std::wstring parent = Resolve(path.substr(0, slash));
+    if (parent.empty()) return {};
+    std::wstring name = path.substr(slash + 1);
+    std::wstring reached = parent + L"\\" + name;
+    if (MayNameAnotherEntry(name)) return OpenedFinalPath(reached);
+    // The attributes of the part itself: a link, junction or mount point shows as one here.
+    DWORD attributes = AttributesOfEntry(parent, name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return OpenedFinalPath(reached);
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? reached : std::wstring();
+}
+
+DWORD FinalPathFinder::AttributesOfEntry(const std::wstring& folder,
+                                         const std::wstring& name) const {
+    auto listing = listings_.find(folder);
+    if (listing != listings_.end()) {
+        auto entry = listing->second.find(AsciiUpperCase(name));
+        if (entry == listing->second.end()) return INVALID_FILE_ATTRIBUTES;
+        if (entry->second) return *entry->second;
+    }
+    return GetFileAttributesW(ExtendedLengthPath(folder + L"\\" + name).c_str());
 }
 
 } // namespace vcl

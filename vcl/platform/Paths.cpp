@@ -29,6 +29,17 @@ bool SameText(std::wstring_view a, std::wstring_view b) {
            CSTR_EQUAL;
 }
 
+bool LiesIn(std::wstring_view path, std::wstring_view folder) {
+    return path.size() >= folder.size() && SameText(path.substr(0, folder.size()), folder) &&
+           (path.size() == folder.size() || path[folder.size()] == L'\\');
+}
+
+bool IsDrivePath(std::wstring_view path) {
+    wchar_t letter = path.empty() ? L'\0' : wchar_t(path[0] & ~0x20);
+    return path.size() >= 3 && letter >= L'A' && letter <= L'Z' && path[1] == L':' &&
+           path[2] == L'\\';
+}
+
 std::string ExcludeTrailingBackslash(std::string path) {
     while (!path.empty() && path.back() == '\\')
         path.pop_back();

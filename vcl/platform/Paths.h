@@ -20,6 +20,11 @@ bool NarrowsLosslessly(std::wstring_view wide);
 
 // Equal without regard to case, as the file system compares names (ordinal, not by locale).
 bool SameText(std::wstring_view a, std::wstring_view b);
+// Whether the path lies in the folder or is it, both without a trailing backslash, compared
+// as SameText compares ("C:\A\B" lies in "C:\A", "C:\AB" does not).
+bool LiesIn(std::wstring_view path, std::wstring_view folder);
+// A full path on a drive ("C:\..."), not on a share and in no "\\?\" form.
+bool IsDrivePath(std::wstring_view path);
 
 // The path without the backslashes it ends in ("C:\" gives "C:").
 std::string ExcludeTrailingBackslash(std::string path);

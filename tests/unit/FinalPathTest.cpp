@@ -1,0 +1,139 @@
+// The final paths that the finder reckons from texts and the attributes of their parts, against
+// what opening each folder tells: links at the end or on the way, short names, "\\?\" forms,
+// another case, another drive that holds this one (Wine's Z:), files and missing folders; alone,
+// and with what folders held showed it first. And the guard, which judges by them, told what a
+// profile's folder showed.
+#include "support/Fixture.h"
+#include "uninstall/FolderGuard.h"
+#include "vcl/platform/Folder.h"
+#include "vcl/platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A profile's folder with folders of its own, a file and a link to a folder elsewhere, and a
+// link to the profile's folder.
+class FinalPaths : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = fixture::FreshFolder("FinalPaths");
+        for (const char* folder :
+             {"\\Profil", "\\Profil\\Dokumente", "\\Profil\\AppData", "\\Profil\\AppData\\Roaming",
+              "\\Ziel", "\\Ziel\\Innen", "\\Ein langer Ordnername"})
+            fixture::MakeFolder(root + folder);
+        fixture::MakeFile(root + "\\Profil\\Datei.txt");
+        fixture::MakeSymbolicLink(root + "\\Ziel", root + "\\Profil\\Bilder");
+        fixture::MakeSymbolicLink(root + "\\Profil", root + "\\Verweis");
+    }
+    static void TearDownTestSuite() { fixture::RemoveTree(root); }
+
+    static std::string root;
+};
+
+std::string FinalPaths::root;
+
+// What opening it tells: the final path of the folder, nothing for what is none.
+std::wstring OpenedFinalPath(const std::wstring& path) {
+    auto folder = vcl::HeldFolder::Open(path);
+    return folder ? vcl::ExcludeTrailingBackslash(folder.FinalPath()) : std::wstring();
+}
+
+struct PathCase {
+    const char* name;
+    std::string (*path)(const std::string& root);
+    bool isFolder;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FinalPathsFound : public FinalPaths, public ::testing::WithParamInterface<PathCase> {
+protected:
+    void ExpectFoundAsOpened(vcl::FinalPathFinder& finder) {
+        ASSERT_TRUE(fixture::Exists(root + "\\Profil\\Bilder\\Innen")) << "links not made";
+        std::string text = GetParam().path(root);
+        if (text.empty()) GTEST_SKIP() << "no such spelling on this system";
+        std::wstring path = vcl::Widen(text);
+        std::wstring opened = OpenedFinalPath(path);
+        ASSERT_EQ(!opened.empty(), GetParam().isFolder) << vcl::Narrow(path);
+        std::wstring found = finder.Find(path);
+        EXPECT_TRUE(vcl::SameText(found, opened))
+            << vcl::Narrow(path) << ": " << vcl::Narrow(found) << " for " << vcl::Narrow(opened);
+    }
+};
+
+TEST_P(FinalPathsFound, AsOpeningTheFolderTellsThem) {
+    vcl::FinalPathFinder finder;
+    ExpectFoundAsOpened(finder);
+}
+
+// As the start menus tell it what a profile's folder showed: its final path, its entries, and
+// the real folders on the way down.
+TEST_P(FinalPathsFound, AlikeWithWhatAHeldFolderShowed) {
+    std::wstring profilePath = vcl::Widen(root + "\\Profil");
+    auto profile = vcl::HeldFolder::Open(profilePath);
+    ASSERT_TRUE(profile);
+    vcl::FinalPathFinder finder;
+    finder.Reached(profilePath, profile.FinalPath(), L"AppData\\Roaming");
+    finder.Listed(profile.FinalPath(), profile.List());
+    ExpectFoundAsOpened(finder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FinalPath, FinalPathsFound,
+    ::testing::Values(
+        PathCase{"Folder", [](const std::string& r) { return r + "\\Profil\\Dokumente"; }, true},
+        PathCase{"AnotherCase", [](const std::string& r) { return r + "\\PROFIL\\dokumente"; },
+                 true},
+        PathCase{"TrailingBackslash",
+                 [](const std::string& r) { return r + "\\Profil\\Dokumente\\"; }, true},
+        PathCase{"LocalDevicePath",
+                 [](const std::string& r) { return "\\\\?\\" + r + "\\Profil\\Dokumente"; }, true},
+        PathCase{"DotDotOnTheWay",
+                 [](const std::string& r) { return r + "\\Profil\\AppData\\..\\Dokumente"; }, true},
+        PathCase{"WayBelowTheProfile",
+                 [](const std::string& r) { return r + "\\Profil\\AppData\\Roaming"; }, true},
+        PathCase{"LinkAtTheEnd", [](const std::string& r) { return r + "\\Profil\\Bilder"; }, true},
+        PathCase{"LinkOnTheWay", [](const std::string& r) { return r + "\\Verweis\\Dokumente"; },
+                 true},
+        PathCase{"BelowALinkInTheProfile",
+                 [](const std::string& r) { return r + "\\Profil\\Bilder\\Innen"; }, true},
+        PathCase{
+            "ShortName",
+            [](const std::string& r) { return fixture::ShortForm(r + "\\Ein langer Ordnername"); },
+            true},
+        PathCase{
+            "ThroughADriveThatHoldsTheWindowsDrive",
+            [](const std::string& r) { return fixture::ThroughDriveZ(r + "\\Profil\\Dokumente"); },
+            true},
+        PathCase{"AFile", [](const std::string& r) { return r + "\\Profil\\Datei.txt"; }, false},
+        PathCase{"Missing", [](const std::string& r) { return r + "\\Profil\\Fehlt"; }, false},
+        PathCase{"BelowAMissingOne",
+                 [](const std::string& r) { return r + "\\Profil\\Fehlt\\Auch"; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A profile's folder that links to a folder elsewhere: the guard, told what the profile's
+// folder showed when it was held, protects that folder as it does when it asks itself.
+TEST_F(FinalPaths, TheGuardToldWhatAProfilesFolderShowedProtectsWhereItsLinkLeads) {
+    std::wstring profilePath = vcl::Widen(root + "\\Profil");
+    auto profile = vcl::HeldFolder::Open(profilePath);
+    ASSERT_TRUE(profile);
+    auto target = vcl::HeldFolder::Open(vcl::Widen(root + "\\Ziel"));
+    ASSERT_TRUE(target);
+    for (bool told : {false, true}) {
+        vcl::FinalPathFinder finder;
+        if (told) {
+            finder.Reached(profilePath, profile.FinalPath());
+            finder.Listed(profile.FinalPath(), profile.List());
+        }
+        ProtectedFolders guard(
+            {vcl::WindowsFolder()},
+            {profilePath, profilePath + L"\\Bilder", profilePath + L"\\Dokumente"}, {}, {},
+            std::move(finder));
+        EXPECT_EQ(guard.Judge(target), Verdict::Protected) << (told ? "told" : "asking");
+    }
+}
+
+} // namespace

@@ -55,12 +55,6 @@ UniqueFile OpenInside(HANDLE folder, std::wstring_view name, ACCESS_MASK access,
     return UniqueFile(status == 0 ? handle : INVALID_HANDLE_VALUE);
 }
 
-// Windows opens a link or junction as itself when asked to; Wine follows it all the same.
-bool OpensLinksAsThemselves() {
-    static const bool windows = !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
-    return windows;
-}
-
 // The attributes alone: GetFileInformationByHandle also asks for the volume's serial number,
 // which Wine fetches from its mount manager, another process, on every call.
 DWORD AttributesOf(HANDLE file) {
@@ -129,37 +123,22 @@ HeldFolder::HeldFolder(UniqueFile handle, DWORD error) : handle_(std::move(handl
 
 HeldFolder HeldFolder::Child(std::wstring_view name) const {
     if (!IsPlainName(name)) return NotOpened(ERROR_INVALID_NAME);
-    return Inside(name);
-}
-
-HeldFolder HeldFolder::Inside(std::wstring_view relativePath) const {
-    for (size_t start = 0, end = 0; end != std::wstring_view::npos; start = end + 1) {
-        end = relativePath.find(L'\\', start);
-        if (!IsPlainName(relativePath.substr(start, end - start)))
-            return NotOpened(ERROR_INVALID_NAME);
-    }
     DWORD error = ERROR_INVALID_HANDLE;
-    UniqueFile opened;
-    if (handle_)
-        opened = OpenInside(handle_.get(), relativePath, kListAccess, FILE_DIRECTORY_FILE, error);
-    if (!opened) return HeldFolder(UniqueFile(), error);
+    UniqueFile child;
+    if (handle_) child = OpenInside(handle_.get(), name, kListAccess, FILE_DIRECTORY_FILE, error);
+    if (!child) return HeldFolder(UniqueFile(), error);
     // On Windows a link or junction opens as itself; Wine follows it all the same, and then the
-    // system names the folder it leads to.
-    std::wstring name = ObjectName(opened.get());
-    bool real = !(AttributesOf(opened.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                SameText(name, EntryName(relativePath));
+    // system names the folder it leads to. The name asked here is the child's own from now on.
+    std::wstring childName = ObjectName(child.get());
+    bool real = !(AttributesOf(child.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                SameText(childName, EntryName(name));
     if (!real) return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
-    return HeldFolder(std::move(opened), std::move(name));
+    return HeldFolder(std::move(child), std::move(childName));
 }
 
 HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
-    // Where a link is followed whatever the open asks (Wine), the steps would each follow one all
-    // the same, and each costs a request to the server and a name: there the whole way is opened
-    // at once, and the name the system gives what it opened tells a link on the way as it tells
-    // one at a step. Where a link opens as itself, each step is opened as such, so that no link
-    // on the way is ever followed. The steps also tell why a way cannot be opened.
-    if (!OpensLinksAsThemselves())
-        if (HeldFolder whole = Inside(relativePath)) return whole;
+    // Each step is opened as itself, so that no link on the way is ever followed; one open of the
+    // whole way would follow one before its name gave it away.
     HeldFolder folder(UniqueFile(handle_ ? ReOpenFile(handle_.get(), kListAccess, kShareAll,
                                                       FILE_FLAG_BACKUP_SEMANTICS)
                                          : INVALID_HANDLE_VALUE),
@@ -348,12 +327,6 @@ bool SameFile(HANDLE a, HANDLE b) {
     if (indexA != 0 && indexB != 0 && indexA != indexB) return false;
     FileIdentity identity = IdentityOfHandle(a);
     return identity != FileIdentity{} && identity == IdentityOfHandle(b);
-}
-
-bool PathNamesFile(const std::wstring& path, HANDLE file) {
-    DWORD error;
-    UniqueFile named = OpenByPath(path, FILE_READ_ATTRIBUTES, error);
-    return named && SameFile(named.get(), file);
 }
 
 bool IdentityOf(const std::wstring& path, FileIdentity& identity) {

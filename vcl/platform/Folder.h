@@ -106,10 +106,6 @@ private:
     HeldFolder(UniqueFile folder, std::wstring objectName);
     // The system's name that the entry called name of this folder has.
     std::wstring EntryName(std::wstring_view name) const;
-    // The folder that a relative path of plain names names below this one, in one open; not open
-    // when it is a link or the system names it otherwise, as by a link on the way
-    // (ERROR_CANT_ACCESS_FILE).
-    HeldFolder Inside(std::wstring_view relativePath) const;
     // Whether the system, asked through an entry's own handle, names it as the entry called name
     // of this folder, and not as what a link of that name leads to.
     bool NamesEntry(HANDLE entry, std::wstring_view name) const;
@@ -132,8 +128,6 @@ ULONGLONG FileIndexOfHandle(HANDLE file);
 // Whether two open files or folders are one, by identity: their numbers are compared first, and
 // their volumes only when those agree.
 bool SameFile(HANDLE a, HANDLE b);
-// Whether the path, links followed, names the open file or folder (as SameFile compares).
-bool PathNamesFile(const std::wstring& path, HANDLE file);
 // The identity of an existing file or folder, links followed; false when it cannot be opened.
 bool IdentityOf(const std::wstring& path, FileIdentity& identity);
 // The path the system gives an existing file or folder, links resolved ("C:\A\b.txt"); empty

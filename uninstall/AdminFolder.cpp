@@ -26,7 +26,7 @@ std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring&
     if (parent.empty()) return {};
     vcl::AccessList access(kAdminOnlyAccess);
     if (!access) return {};
-    std::wstring base = vcl::ExcludeTrailingBackslash(parent) + L"\\" + prefix;
+    std::wstring base = vcl::JoinPath(parent, prefix);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::wstring name = NameAfterPrefix(naming, attempt);
         if (name.empty()) return {};

@@ -2,6 +2,7 @@
 
 #include "FolderGuard.h"
 #include "Profiles.h"
+#include "RunningPrograms.h"
 
 #include "vcl/platform/CommandLine.h"
 #include "vcl/platform/Paths.h"
@@ -97,9 +98,7 @@ template <class Visit> void ForEachEntryStarting(const vcl::FileIdentity& file, 
 
 AppsEntries AppsEntries::OfThisProgram() {
     AppsEntries entries;
-    vcl::FileIdentity own;
-    if (vcl::IdentityOf(vcl::ModuleFileName(), own) && own != vcl::FileIdentity{})
-        entries.own_ = own;
+    if (OwnProgramFile() != vcl::FileIdentity{}) entries.own_ = OwnProgramFile();
     return entries;
 }
 

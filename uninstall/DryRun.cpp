@@ -39,7 +39,7 @@ private:
 };
 
 std::wstring PathIn(const vcl::HeldFolder& folder, const std::wstring& name) {
-    return vcl::ExcludeTrailingBackslash(folder.FinalPath()) + L"\\" + name;
+    return vcl::JoinPath(folder.FinalPath(), name);
 }
 
 // What the pass would do with each entry and then with the folder: files deleted (the running
@@ -70,7 +70,7 @@ void ListFolder(const vcl::HeldFolder& folder, List& list) {
 }
 
 void ListProgramFolder(const ProtectedFolders& guard, List& list) {
-    RunReport quiet;
+    RunReport quiet(RunReport::Mode::Quiet);
     std::wstring path;
     try {
         path = ReadProgramPath(quiet);
@@ -113,7 +113,7 @@ void ListGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, List& 
             list.Line(vcl::Format("nicht erreichbar (Fehler %lu)", error));
         return;
     }
-    RunReport quiet;
+    RunReport quiet(RunReport::Mode::Quiet);
     GroupSearch search = FindGroup(menu, guard, quiet);
     switch (search.outcome) {
     case GroupSearch::NoGroup:
@@ -133,7 +133,7 @@ void ListGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, List& 
 }
 
 void ListGroups(const MachineSurvey& machine, List& list) {
-    RunReport quiet;
+    RunReport quiet(RunReport::Mode::Quiet);
     std::wstring ownPrograms;
     try {
         ownPrograms = ReadProgramsPath(quiet);
@@ -155,7 +155,7 @@ void ListAppsEntries(List& list) {
 }
 
 void ListProgramsInUse(const MachineSurvey& machine, List& list) {
-    RunReport quiet;
+    RunReport quiet(RunReport::Mode::Quiet);
     std::string names = FindProgramsOfTheProduct(machine, quiet).Names();
     for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos;
          start = end + 1)

@@ -114,8 +114,6 @@ bool AnySame(const std::vector<std::wstring>& folders, const std::wstring& path)
 // --- where this system keeps its folders ---
 
 constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-constexpr const char* kUserShellFolders =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 std::vector<std::wstring> MachineValues(const std::string& key,
                                         std::initializer_list<const wchar_t*> names) {
@@ -164,14 +162,13 @@ std::vector<std::wstring> SystemFoldersNothingInside(const std::vector<std::wstr
     for (const std::wstring& root : roots)
         for (const wchar_t* name :
              {L"Config.msi", L"System Volume Information", L"$Recycle.Bin", L"Recovery"})
-            folders.push_back(vcl::ExcludeTrailingBackslash(root) + L"\\" + name);
+            folders.push_back(vcl::JoinPath(root, name));
     for (const std::wstring& data :
          {vcl::EnvironmentVariable(L"ProgramData"), ProfileListFolder(L"ProgramData")})
-        if (!data.empty()) folders.push_back(vcl::ExcludeTrailingBackslash(data) + L"\\Microsoft");
+        if (!data.empty()) folders.push_back(vcl::JoinPath(data, L"Microsoft"));
     for (const std::wstring& programFiles :
          MachineValues(kCurrentVersion, {L"ProgramFilesDir", L"ProgramW6432Dir"}))
-        if (!programFiles.empty())
-            folders.push_back(vcl::ExcludeTrailingBackslash(programFiles) + L"\\WindowsApps");
+        if (!programFiles.empty()) folders.push_back(vcl::JoinPath(programFiles, L"WindowsApps"));
     return folders;
 }
 
@@ -183,7 +180,7 @@ std::vector<std::wstring> ShellFolders(HKEY root, REGSAM view) {
     vcl::TRegistry registry(KEY_READ | view);
     registry.SetRootKey(root);
     std::vector<std::wstring> folders;
-    if (!registry.OpenKeyReadOnly(kUserShellFolders)) return folders;
+    if (!registry.OpenKeyReadOnly(kUserShellFoldersKey)) return folders;
     for (const auto& name : registry.GetValueNames())
         folders.push_back(registry.ReadExpandedString(name));
     return folders;

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr const char* kProfileList = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-constexpr const char* kUserShellFolders =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr const char* kShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // The variables of a profile's own folders, and where they lie in a profile whose hive names
@@ -67,7 +65,7 @@ std::vector<std::pair<std::wstring, std::wstring>> LoadedShellFolders(const std:
     vcl::TRegistry hive(KEY_READ);
     hive.SetRootKey(HKEY_USERS);
     std::vector<std::pair<std::wstring, std::wstring>> values;
-    if (!hive.OpenKeyReadOnly(vcl::Narrow(sid) + "\\" + kUserShellFolders)) return values;
+    if (!hive.OpenKeyReadOnly(vcl::Narrow(sid) + "\\" + kUserShellFoldersKey)) return values;
     for (std::wstring& name : hive.GetValueNames()) {
         try {
             std::wstring value = hive.ReadWideString(name);
@@ -129,20 +127,20 @@ std::wstring ProfileShellFolder(const Profile& profile, const wchar_t* name,
                                   : ExpandedForProfile(value, profile.folder);
         if (!folder.empty()) return folder;
     }
-    return vcl::ExcludeTrailingBackslash(profile.folder) + L"\\" + defaultPlace;
+    return vcl::JoinPath(profile.folder, defaultPlace);
 }
 
 std::vector<std::wstring> ProfileKnownFolders(const Profile& profile) {
     std::vector<std::wstring> folders;
     if (profile.folder.empty()) return folders;
     for (const wchar_t* place : kDefaultPlaces)
-        folders.push_back(vcl::ExcludeTrailingBackslash(profile.folder) + L"\\" + place);
+        folders.push_back(vcl::JoinPath(profile.folder, place));
     for (const auto& [name, value] : profile.shellFolders)
         folders.push_back(value.empty() ? value : ExpandedForProfile(value, profile.folder));
     return folders;
 }
 
 std::wstring AllUsersShellFolder(const wchar_t* name) {
-    std::wstring folder = vcl::MachineKey64(kUserShellFolders).ReadExpandedString(name);
+    std::wstring folder = vcl::MachineKey64(kUserShellFoldersKey).ReadExpandedString(name);
     return folder.empty() ? vcl::MachineKey64(kShellFolders).ReadExpandedString(name) : folder;
 }

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+// Where the shell keeps a user's folders, below a user's key or the machine's.
+inline constexpr const char* kUserShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
 struct Profile {
     std::wstring sid;
     // Its folder as the profile list names it, the variables put in; empty when none is named.

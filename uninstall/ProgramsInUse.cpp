@@ -1,6 +1,7 @@
 #include "ProgramsInUse.h"
 
 #include "RunReport.h"
+#include "RunningPrograms.h"
 
 #include "vcl/Application.h"
 #include "vcl/platform/Paths.h"
@@ -9,7 +10,6 @@
 #include <windows.h>
 
 #include <restartmanager.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -44,11 +44,6 @@ const RestartManager& Rm() {
 DWORD SessionOf(DWORD processId) {
     DWORD session = 0;
     return ProcessIdToSessionId(processId, &session) ? session : ~DWORD(0);
-}
-
-vcl::UniqueKernelObject OpenForWaiting(DWORD processId) {
-    return vcl::UniqueKernelObject(
-        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
 }
 
 // The top-level windows of a process, visible or not: a program may keep its main window hidden
@@ -89,16 +84,6 @@ bool StartedAt(HANDLE process, const FILETIME& start) {
            CompareFileTime(&created, &start) == 0;
 }
 
-bool IsOwnProgramFile(HANDLE process) {
-    static const vcl::FileIdentity own = [] {
-        vcl::FileIdentity identity;
-        vcl::IdentityOf(vcl::ModuleFileName(), identity);
-        return identity;
-    }();
-    vcl::FileIdentity image;
-    return vcl::IdentityOf(vcl::ProcessImagePath(process), image) && image == own;
-}
-
 // Whether the folder that holds the program file is the program folder, by identity. The folder
 // is the one the full path names: a program in a drive's root lies in that root, never in "D:",
 // the drive's current folder, which may well be the program folder.
@@ -109,22 +94,6 @@ bool InProgramFolder(const std::wstring& image,
            folder == *programFolder;
 }
 
-// Each running process but this one, opened for waiting, with its program file.
-template <class Visit> void ForEachProcess(Visit visit) {
-    vcl::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ProcessID == GetCurrentProcessId()) continue;
-        vcl::UniqueKernelObject process = OpenForWaiting(entry.th32ProcessID);
-        if (!process) continue;
-        std::wstring image = vcl::ProcessImagePath(process.get());
-        if (!image.empty()) visit(entry.th32ProcessID, std::move(process), image);
-    }
-}
-
 DWORD Elapsed(DWORD start) {
     return GetTickCount() - start;
 }
@@ -132,20 +101,6 @@ DWORD Elapsed(DWORD start) {
 DWORD TimeLeft(DWORD until) {
     DWORD now = GetTickCount();
     return LONG(until - now) > 0 ? until - now : 0;
-}
-
-// The window run's windows repaint while it waits: paint and timer messages are handled, input
-// goes nowhere, since every window of the program is disabled meanwhile.
-void HandlePendingMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 // Waits until one of the handles is signalled or the time is reached, the window run's windows
@@ -160,7 +115,9 @@ std::optional<size_t> WaitForAny(const std::vector<HANDLE>& handles, DWORD until
                            : WaitForMultipleObjects(count, handles.data(), FALSE, TimeLeft(until));
         if (result - WAIT_OBJECT_0 < count) return size_t(result - WAIT_OBJECT_0);
         if (result != WAIT_OBJECT_0 + count) return std::nullopt;
-        HandlePendingMessages();
+        // The window run's windows repaint meanwhile: input goes nowhere, since every window of
+        // the program is disabled while it waits.
+        vcl::ProcessMessages();
     }
 }
 
@@ -310,7 +267,7 @@ void ProgramsInUse::AddRunningFrom(const std::optional<vcl::FileIdentity>& progr
     if (!programFolder) return;
     // Most processes run from a few folders (the system's): each is looked at once.
     std::unordered_map<std::wstring, bool> isProgramFolder;
-    ForEachProcess(
+    ForEachRunningProcess(
         [&](DWORD processId, vcl::UniqueKernelObject process, const std::wstring& image) {
             auto [known, first] = isProgramFolder.try_emplace(vcl::ExtractFilePath(image), false);
             if (first) known->second = InProgramFolder(image, programFolder);
@@ -325,7 +282,7 @@ void ProgramsInUse::AddRunningFrom(const std::optional<vcl::FileIdentity>& progr
 }
 
 void ProgramsInUse::Add(ProgramInUse program) {
-    if (program.processId == GetCurrentProcessId() || IsOwnProgramFile(program.process.get()))
+    if (program.processId == GetCurrentProcessId() || RunsOwnProgramFile(program.process.get()))
         return;
     for (const ProgramInUse& known : programs_)
         if (known.processId == program.processId) return;
@@ -449,25 +406,4 @@ void ProgramsInUse::ReportStillRunning(DWORD start, RunReport& report) const {
         if (!program.ended && ToBeAsked(program))
             report.Event(program.name + vcl::Widen(vcl::Format(": nach %lu ms noch nicht beendet",
                                                                Elapsed(start))));
-}
-
-bool RunningProgramFiles::Holds(const vcl::HeldFolder& folder, std::wstring_view name) {
-    if (!images_) {
-        images_.emplace();
-        ForEachProcess([&](DWORD, vcl::UniqueKernelObject, const std::wstring& path) {
-            vcl::FileIdentity image;
-            if (vcl::IdentityOf(path, image)) images_->push_back(image);
-        });
-    }
-    vcl::FileIdentity identity = folder.EntryIdentity(name);
-    return identity != vcl::FileIdentity{} &&
-           std::find(images_->begin(), images_->end(), identity) != images_->end();
-}
-
-std::vector<std::wstring> FilePathsIn(const vcl::HeldFolder& folder) {
-    std::vector<std::wstring> paths;
-    std::wstring prefix = vcl::ExcludeTrailingBackslash(folder.FinalPath()) + L"\\";
-    for (const vcl::FolderEntry& entry : folder.List())
-        if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) paths.push_back(prefix + entry.name);
-    return paths;
 }

@@ -15,6 +15,10 @@
 class RunReport;
 class RestartManagerSession;
 
+// How long a run waits for the programs it asked to close: a program that saves its document
+// may take a while, and a deployment tool must not wait for ever.
+constexpr DWORD kWaitForProgramsToClose = 15000;
+
 struct ProgramInUse {
     DWORD processId = 0;
     // Its main window's title, or its program file's name.
@@ -67,19 +71,4 @@ private:
     // session ends when neither needs it any more.
     std::shared_ptr<RestartManagerSession> session_;
     std::vector<ProgramInUse> programs_;
-};
-
-// The full paths of the files in the folder held open, for the Restart Manager, which asks for
-// paths.
-std::vector<std::wstring> FilePathsIn(const vcl::HeldFolder& folder);
-
-// Whether an entry of a folder is the program file of a running process: its deletion then
-// fails with "access denied", which means "in use" for that file and no lack of rights. The
-// running programs are looked at once, at the first question.
-class RunningProgramFiles {
-public:
-    bool Holds(const vcl::HeldFolder& folder, std::wstring_view name);
-
-private:
-    std::optional<std::vector<vcl::FileIdentity>> images_;
 };

@@ -32,11 +32,6 @@ bool InUse(unsigned long error) {
 
 } // namespace
 
-RunReport::~RunReport() {
-    for (auto& [volume, folder] : restartFolders_)
-        folder.Remove();
-}
-
 void RunReport::Message(const std::string& text) {
     Log("Meldung: " + text);
     if (mode_ == Mode::Window) vcl::ShowMessage(text);
@@ -91,12 +86,12 @@ void RunReport::Entry(const vcl::HeldFolder& held, const std::string& listed,
     } else {
         ++folder->failed;
         if (InUse(error) || (error == ERROR_ACCESS_DENIED && runningFiles_.Holds(held, name))) {
-            if (mode_ == Mode::Unattended && MovedForRestart(held, name)) {
+            if (MovedAsideForRestart(held, name)) {
                 Log(folder->name + ": in Gebrauch: " + listed);
                 return;
             }
             folder->inUse.push_back(name);
-            if (!folder->wayOnlyAdministrators)
+            if (marks_ && !folder->wayOnlyAdministrators)
                 folder->wayOnlyAdministrators = OnlyAdministratorsCanChangeTheWay(held);
         } else
             folder->othersRemain = true;
@@ -136,8 +131,7 @@ void RunReport::FolderKept(unsigned long error) {
     bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     if (folder->listed == 0 && missing) {
         End(FolderEnd::Absent, "nicht vorhanden");
-    } else if (mode_ == Mode::Unattended && !folder->othersRemain && !folder->inUse.empty() &&
-               MarkForRestart(*folder)) {
+    } else if (!folder->othersRemain && !folder->inUse.empty() && MarkedInPlace(*folder)) {
         End(FolderEnd::InUse, vcl::Format("mit %u Datei(en) in Gebrauch zum Entfernen beim "
                                           "nächsten Neustart vorgemerkt",
                                           unsigned(folder->inUse.size())));
@@ -163,75 +157,29 @@ void RunReport::End(FolderEnd end, const std::string& how) {
     Log(folder->name + " " + how);
 }
 
-// The restart-time deletion goes by path. A file in use is first moved, on its own volume, into
-// a folder that only administrators can change, and named there: the folder it came from may be
-// one that a user can swap for a junction before the restart. Each mark of a file is followed
-// by one of that folder, which goes once it is empty.
-bool RunReport::MovedForRestart(const vcl::HeldFolder& held, const std::wstring& name) {
-    const vcl::HeldFolder* target = RestartFolderFor(held);
-    if (!target) return false;
-    std::wstring newName = vcl::Widen(vcl::Format("%d ", ++moved_)) + name;
-    if (DWORD error = held.MoveFileInto(name, *target, newName)) {
-        Log(vcl::Format("nicht in den Ordner für den Neustart verschoben (Fehler %lu): ", error) +
-            vcl::Narrow(name));
-        return false;
-    }
-    std::wstring folder = target->FinalPath();
-    std::wstring path = vcl::ExcludeTrailingBackslash(folder) + L"\\" + newName;
-    bool marked = MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
-                  MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    Log((marked ? L"beim nächsten Neustart: " : L"nicht zum Neustart vorgemerkt: ") + path);
+bool RunReport::MovedAsideForRestart(const vcl::HeldFolder& held, const std::wstring& name) {
+    if (!marks_) return false;
+    RestartMarks::Move move = marks_->MoveAside(held, name);
+    if (move == RestartMarks::Move::NotMoved) return false;
     // A file that is out of the product's folder but marked nowhere would stay for good.
-    if (!marked) stepFailed_ = true;
+    if (move == RestartMarks::Move::NotMarked) stepFailed_ = true;
     restartNeeded_ = true;
     return true;
 }
 
-const vcl::HeldFolder* RunReport::RestartFolderFor(const vcl::HeldFolder& held) {
-    std::wstring volume = vcl::GrownText([&](wchar_t* buffer, DWORD size) {
-        if (GetVolumePathNameW(held.FinalPath().c_str(), buffer, size))
-            return DWORD(wcslen(buffer));
-        return DWORD(0);
-    });
-    if (volume.empty()) return nullptr;
-    for (const auto& [onVolume, folder] : restartFolders_)
-        if (vcl::SameText(onVolume, volume)) return folder ? &folder : nullptr;
-    std::wstring made =
-        MakeAdminOnlyFolder(volume, L"Torvel98-Neustart-", FolderNaming::Unguessable);
-    if (made.empty()) return nullptr;
-    restartFolders_.emplace_back(volume, vcl::HeldFolder::Open(made));
-    vcl::HeldFolder& folder = restartFolders_.back().second;
-    // Where the volume's root lies in a folder that users may change, a mark there could be
-    // turned elsewhere as well: the folder goes again at once, unused.
-    if (!folder || !OnlyAdministratorsCanChangeTheWay(folder)) {
-        Log(L"Ordner für den Neustart nicht verwendet, Benutzer können den Weg ändern: " + made);
-        folder.Remove();
-        return nullptr;
-    }
-    return &folder;
-}
-
-// The files first, then their folder, which is empty by then: the system removes them in the
-// order they were marked. The marks go by path, and are made only where no user can change the
-// way: otherwise the user could put a junction in the way before the restart, and the system
-// would delete there what the user chose.
-bool RunReport::MarkForRestart(const Folder& folder) {
-    if (folder.finalPath.empty()) return false;
+// A mark goes by path: only where no user can change the way to the files are they marked.
+bool RunReport::MarkedInPlace(const Folder& folder) {
+    if (!marks_ || folder.finalPath.empty()) return false;
     if (!folder.wayOnlyAdministrators.value_or(false)) {
         for (const std::wstring& name : folder.inUse)
             Log(vcl::Widen(folder.name +
                            ": bleibt, da Benutzer den Weg zur Datei ändern können: ") +
-                vcl::ExcludeTrailingBackslash(folder.finalPath) + L"\\" + name +
+                vcl::JoinPath(folder.finalPath, name) +
                 L" (das Programm schließen, das sie verwendet, und die Deinstallation erneut "
                 L"ausführen)");
         return false;
     }
-    for (const std::wstring& name : folder.inUse) {
-        std::wstring path = vcl::ExcludeTrailingBackslash(folder.finalPath) + L"\\" + name;
-        if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
-        Log(vcl::Widen(folder.name + ": beim nächsten Neustart: ") + path);
-    }
-    return MoveFileExW(folder.finalPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return marks_->MarkInPlace(folder.name, folder.finalPath, folder.inUse);
 }
 
 bool RunReport::FolderStays() const {

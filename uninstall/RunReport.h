@@ -1,11 +1,14 @@
 // What a removal run reports as it goes, and what it comes to. The window run shows the run's
-// messages; the unattended run shows nothing, marks files in use for removal at the next restart
-// and takes its exit code from how each folder ended. Both write every event to the log, which
-// may be one that writes nothing.
+// messages; the unattended run shows nothing, has files in use marked for removal at the next
+// restart and takes its exit code from how each folder ended; a quiet report, for looking
+// without acting, shows nothing either. Every event goes to the log, where there is one. The
+// report records and decides; it changes nothing on the machine itself.
 #pragma once
 
+#include "ExitCodes.h"
 #include "FolderGuard.h"
-#include "ProgramsInUse.h"
+#include "RestartMarks.h"
+#include "RunningPrograms.h"
 
 #include "vcl/platform/LogFile.h"
 
@@ -13,15 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// Exit codes of the unattended run, as deployment tools know them from Windows Installer.
-enum ExitCode : int {
-    kExitSuccess = 0,
-    kExitRestartNeeded = 3010,
-    kExitFailure = 1603,
-    kExitAnotherRun = 1618,
-    kExitInvalidCommandLine = 1639,
-};
 
 // How a pass's folder ended.
 enum class FolderEnd {
@@ -35,14 +29,15 @@ enum class FolderEnd {
 
 class RunReport {
 public:
-    enum class Mode { Window, Unattended };
-    // The window run's report, without a log.
-    RunReport() = default;
-    RunReport(Mode mode, vcl::TLogFile& log) : mode_(mode), log_(&log) {}
+    enum class Mode {
+        Window,     // shows the run's messages
+        Unattended, // shows nothing; files in use go to the restart marks, where given
+        Quiet,      // shows nothing: a look at the machine that is no event of a run
+    };
+    explicit RunReport(Mode mode, vcl::TLogFile* log = nullptr, RestartMarks* marks = nullptr)
+        : mode_(mode), log_(log), marks_(mode == Mode::Unattended ? marks : nullptr) {}
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
-    // A folder made for files in use that none was moved into goes again.
-    ~RunReport();
 
     // A message of the run: shown in the window run, logged in both.
     void Message(const std::string& text);
@@ -103,22 +98,20 @@ private:
     Folder* Current() { return folders_.empty() ? nullptr : &folders_.back(); }
     const Folder* Current() const { return folders_.empty() ? nullptr : &folders_.back(); }
     void End(FolderEnd end, const std::string& how);
-    bool MarkForRestart(const Folder& folder);
-    bool MovedForRestart(const vcl::HeldFolder& held, const std::wstring& name);
-    const vcl::HeldFolder* RestartFolderFor(const vcl::HeldFolder& held);
+    // Whether the file in use was moved aside for the restart, as the marks tell.
+    bool MovedAsideForRestart(const vcl::HeldFolder& held, const std::wstring& name);
+    // Whether the folder's files in use, and the folder, are marked where they lie.
+    bool MarkedInPlace(const Folder& folder);
 
     template <class Text> void Log(const Text& text) {
         if (log_) log_->Write(text);
     }
 
-    Mode mode_ = Mode::Window;
-    vcl::TLogFile* log_ = nullptr;
+    Mode mode_;
+    vcl::TLogFile* log_;
+    RestartMarks* marks_;
     std::vector<Folder> folders_;
     bool stepFailed_ = false;
     RunningProgramFiles runningFiles_;
-    // The folders that only administrators can change, one a volume, that hold files in use
-    // until the next restart; how many were moved there.
-    std::vector<std::pair<std::wstring, vcl::HeldFolder>> restartFolders_;
-    int moved_ = 0;
     bool restartNeeded_ = false;
 };

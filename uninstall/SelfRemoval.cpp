@@ -1,6 +1,7 @@
 #include "SelfRemoval.h"
 
 #include "AdminFolder.h"
+#include "RunningPrograms.h"
 
 #include "vcl/platform/CommandLine.h"
 #include "vcl/platform/Elevation.h"
@@ -22,7 +23,7 @@ constexpr const wchar_t* kFileOnly = L"file";
 constexpr const wchar_t* kFileAndFolder = L"folder";
 // The helper's folder in the temporary folder starts with this.
 constexpr const wchar_t* kHelperFolderPrefix = L"TorvelUninstall-";
-enum ExitCode { kDone = 0, kRefused = 2, kFailed = 3 };
+enum HelperExitCode { kDone = 0, kRefused = 2, kFailed = 3 };
 
 // Numbers in and out of the command line by hand: the library's wide conversions would bring its
 // whole formatting engine, floating point included, into the program.
@@ -67,9 +68,8 @@ std::wstring MakeHelperFolder() {
 bool CopyOwnFile(const vcl::HeldFolder& folder, const std::wstring& ownFile,
                  const std::wstring& copy) {
     vcl::UniqueFile source = folder.OpenFile(vcl::ExtractFileName(ownFile), GENERIC_READ);
-    vcl::FileIdentity running;
-    if (!source || !vcl::IdentityOf(vcl::ModuleFileName(), running) ||
-        !(vcl::IdentityOfHandle(source.get()) == running))
+    if (!source || OwnProgramFile() == vcl::FileIdentity{} ||
+        vcl::IdentityOfHandle(source.get()) != OwnProgramFile())
         return false;
     vcl::UniqueFile target(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -261,7 +261,7 @@ bool HandOverRemovalAfterExit(const vcl::HeldFolder& folder, const std::wstring&
                               bool removeFolder) {
     std::wstring helperFolder = MakeHelperFolder();
     if (helperFolder.empty()) return false;
-    std::wstring copy = helperFolder + L"\\" + vcl::ExtractFileName(ownFile);
+    std::wstring copy = vcl::JoinPath(helperFolder, vcl::ExtractFileName(ownFile));
     if (CopyOwnFile(folder, ownFile, copy) && StartHelper(copy, folder, ownFile, removeFolder))
         return true;
     DeleteFileW(copy.c_str());

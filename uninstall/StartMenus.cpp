@@ -1,7 +1,6 @@
 #include "StartMenus.h"
 
 #include "Profiles.h"
-#include "ProgramsInUse.h"
 
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
@@ -275,12 +274,12 @@ std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownProg
                                                      const ProtectedFolders& guard,
                                                      const StartMenus& menus) {
     // Looking is no event of the run: the passes report what they find.
-    RunReport quiet;
+    RunReport quiet(RunReport::Mode::Quiet);
     std::vector<std::wstring> files;
     auto addGroupFiles = [&](const StartMenuVisit& menu) {
         GroupSearch search = FindGroup(menu, guard, quiet);
         if (search.outcome != GroupSearch::Found) return;
-        for (std::wstring& file : FilePathsIn(search.group))
+        for (std::wstring& file : search.group.FilePaths())
             files.push_back(std::move(file));
     };
     StartMenuVisit own = OwnStartMenu(ownPrograms);

@@ -16,8 +16,6 @@ namespace {
 
 constexpr const wchar_t* kDefaultLogName = L"Torvel98-Deinstallation.log";
 constexpr const wchar_t* kDefaultLogStem = L"Torvel98-Deinstallation-";
-// How long the programs asked to close have in all: a deployment tool waits for the run.
-constexpr DWORD kWaitForProgramsToClose = 15000;
 
 bool IsSwitch(const std::wstring& argument, const wchar_t* name) {
     return argument.size() > 1 && (argument[0] == L'/' || argument[0] == L'-') &&
@@ -150,7 +148,8 @@ int RunUnattended(const RunOptions& options, vcl::TLogFile& log) {
     else
         log.Write(vcl::Format("Sperre nicht verfügbar (Fehler %lu)", mutex.OpenError()));
     if (!mutex.Exists() || mutex.Take(0)) {
-        RunReport report(RunReport::Mode::Unattended, log);
+        RestartMarks marks(log);
+        RunReport report(RunReport::Mode::Unattended, &log, &marks);
         MachineSurvey machine;
         CloseProgramsOfTheProduct(options, machine, report);
         try {

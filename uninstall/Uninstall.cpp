@@ -130,9 +130,6 @@ void BreakOffWhereTheGroupStays(const OtherStartMenus& others) {
     if (others.failure) throw vcl::EInOutError(others.failure);
 }
 
-// How long the window run waits for the programs it asked to close before it asks the user again.
-constexpr DWORD kWaitForProgramsToClose = 15000;
-
 constexpr const char* kWaitingForPrograms = "Warte, bis Torvel 98 beendet ist …";
 
 // While the programs asked to close are waited for, the window says so in place of its question,
@@ -290,12 +287,12 @@ void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine) {
 }
 
 void DeleteProgramFolder() {
-    RunReport report;
+    RunReport report(RunReport::Mode::Window);
     DeleteProgramFolder(report, ProtectedFolders::OfThisSystem());
 }
 
 void DeleteProgramGroup() {
-    RunReport report;
+    RunReport report(RunReport::Mode::Window);
     DeleteProgramGroup(report, MachineSurvey());
 }
 
@@ -305,7 +302,7 @@ void FinishProgress() {
 
 ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& report) {
     // Reading the values and judging the folders again is no event of the run.
-    RunReport quiet;
+    RunReport quiet(RunReport::Mode::Quiet);
     std::wstring path, programs;
     try {
         path = ReadProgramPath(quiet);
@@ -316,7 +313,7 @@ ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& 
     } catch (const std::exception&) {
     }
     vcl::HeldFolder folder = OpenProgramFolder(path, machine.guard, quiet);
-    std::vector<std::wstring> files = FilePathsIn(folder);
+    std::vector<std::wstring> files = folder.FilePaths();
     for (std::wstring& file :
          GroupFilesOfEveryStartMenu(programs, machine.guard, machine.startMenus))
         files.push_back(std::move(file));
@@ -358,8 +355,7 @@ void TUninstallF::BNeinClick(vcl::TObject&) {
 
 void TUninstallF::BJAClick(vcl::TObject&) {
     AppsEntries entries = AppsEntries::OfThisProgram();
-    vcl::TLogFile none;
-    RunReport report(RunReport::Mode::Window, log_ ? *log_ : none);
+    RunReport report(RunReport::Mode::Window, log_);
     // The system's folders and the start menus are found once a run, for all its steps.
     MachineSurvey machine;
     if (!ProgramsOfTheProductClosed(machine, report)) return;

@@ -1,6 +1,7 @@
 // The confirmation window and the removal run behind its "JA" button.
 #pragma once
 
+#include "ProgramsInUse.h"
 #include "RunReport.h"
 #include "StartMenus.h"
 

@@ -144,4 +144,24 @@ TApplication& Application() {
     return application;
 }
 
+bool NextMessage(MSG& msg, bool wait) {
+    if (wait) {
+        // A failed wait (-1) leaves msg unset and means no quit at all.
+        if (GetMessageA(&msg, nullptr, 0, 0) == -1) return false;
+    } else if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        return false;
+    }
+    if (msg.message != WM_QUIT) return true;
+    PostQuitMessage(int(msg.wParam));
+    return false;
+}
+
+void ProcessMessages() {
+    MSG msg;
+    while (NextMessage(msg, false)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
 } // namespace vcl

@@ -75,4 +75,11 @@ private:
 // The one application object of the process.
 TApplication& Application();
 
+// The next message for this thread, waiting for one when wait is set. False at the quit message,
+// which is posted again so that the outer loop ends with its code, and when there is none.
+bool NextMessage(MSG& msg, bool wait);
+// Handles the messages that are waiting, as the outer loop would, and returns when none is left
+// or the program is ending.
+void ProcessMessages();
+
 } // namespace vcl

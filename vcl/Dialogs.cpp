@@ -132,12 +132,7 @@ HWND CreateChild(HWND dialog, const char* windowClass, const std::string& text, 
 
 void RunModalLoop(HWND dialog, const bool& closed) {
     MSG msg{};
-    while (!closed) {
-        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        // The program is ending: the quit goes on to the outer loop with its code. A failed call
-        // (-1) leaves msg unset and means no quit at all.
-        if (got == 0) PostQuitMessage(int(msg.wParam));
-        if (got <= 0) return;
+    while (!closed && NextMessage(msg, true)) {
         if (!IsDialogMessageA(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

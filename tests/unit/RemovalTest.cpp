@@ -303,7 +303,7 @@ TEST_F(Removal, AFolderSwappedForALinkAfterTheDecisionLeadsNowhere) {
     fixture::MakeFolder(sentinel);
     Files(sentinel, {"keep.txt"});
     Files(program, {"a.txt"});
-    RunReport report;
+    RunReport report(RunReport::Mode::Window);
     auto folder = OpenProgramFolder(vcl::Widen(program), ProtectedFolders::OfThisSystem(), report);
     ASSERT_TRUE(folder);
     ASSERT_TRUE(MoveFileA(program.c_str(), (root + "\\Weg").c_str()));

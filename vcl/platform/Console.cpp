@@ -17,7 +17,8 @@ bool IsConsole(HANDLE handle) {
 
 ConsoleOutput::ConsoleOutput() {
     HANDLE standard = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (standard && standard != INVALID_HANDLE_VALUE && GetFileType(standard) != FILE_TYPE_UNKNOWN) {
+    if (standard && standard != INVALID_HANDLE_VALUE &&
+        GetFileType(standard) != FILE_TYPE_UNKNOWN) {
         out_ = standard;
         return;
     }

@@ -152,7 +152,7 @@ HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
 }
 
 std::wstring HeldFolder::EntryName(std::wstring_view name) const {
-    return ExcludeTrailingBackslash(objectName_) + L"\\" + std::wstring(name);
+    return JoinPath(objectName_, name);
 }
 
 bool HeldFolder::NamesEntry(HANDLE entry, std::wstring_view name) const {
@@ -202,6 +202,15 @@ std::vector<FolderEntry> HeldFolder::List() const {
         }
     }
     return entries;
+}
+
+std::vector<std::wstring> HeldFolder::FilePaths() const {
+    std::vector<std::wstring> paths;
+    std::wstring folder = FinalPath();
+    for (const FolderEntry& entry : List())
+        if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
+            paths.push_back(JoinPath(folder, entry.name));
+    return paths;
 }
 
 UniqueFile HeldFolder::OpenFile(std::wstring_view name, ACCESS_MASK access) const {
@@ -454,7 +463,7 @@ DWORD FinalPathFinder::AttributesOfEntry(const std::wstring& folder,
         if (entry == listing->second.end()) return INVALID_FILE_ATTRIBUTES;
         if (entry->second) return *entry->second;
     }
-    return GetFileAttributesW(ExtendedLengthPath(folder + L"\\" + name).c_str());
+    return GetFileAttributesW(ExtendedLengthPath(JoinPath(folder, name)).c_str());
 }
 
 } // namespace vcl

@@ -69,6 +69,9 @@ public:
 
     // Every entry, "." and ".." included where the system gives them, in the system's order.
     std::vector<FolderEntry> List() const;
+    // The full paths of the files it holds, for a caller that can only be given paths (the
+    // Restart Manager).
+    std::vector<std::wstring> FilePaths() const;
     // The file called name, opened with the access only if the system, asked through the file's
     // own handle, names it as that entry of this folder; not open otherwise (GetLastError() tells
     // why, as for DeleteFile).

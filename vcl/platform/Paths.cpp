@@ -40,6 +40,10 @@ bool IsDrivePath(std::wstring_view path) {
            path[2] == L'\\';
 }
 
+std::wstring JoinPath(const std::wstring& folder, std::wstring_view name) {
+    return ExcludeTrailingBackslash(folder) + L"\\" + std::wstring(name);
+}
+
 std::string ExcludeTrailingBackslash(std::string path) {
     while (!path.empty() && path.back() == '\\')
         path.pop_back();

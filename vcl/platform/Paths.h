@@ -26,6 +26,8 @@ bool LiesIn(std::wstring_view path, std::wstring_view folder);
 // A full path on a drive ("C:\..."), not on a share and in no "\\?\" form.
 bool IsDrivePath(std::wstring_view path);
 
+// The entry called name in the folder, with one backslash between ("C:\" and "a" give "C:\a").
+std::wstring JoinPath(const std::wstring& folder, std::wstring_view name);
 // The path without the backslashes it ends in ("C:\" gives "C:").
 std::string ExcludeTrailingBackslash(std::string path);
 std::wstring ExcludeTrailingBackslash(std::wstring path);

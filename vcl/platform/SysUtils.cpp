@@ -50,8 +50,8 @@ std::string Format(const char* format, ...) {
 
 std::string WideToUtf8(std::wstring_view wide) {
     if (wide.empty()) return {};
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
-                                     nullptr, nullptr);
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr,
+                                     nullptr);
     std::string utf8(size_t(length > 0 ? length : 0), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr,
                         nullptr);
@@ -86,7 +86,7 @@ void* SystemProcedure(const char* library, const char* name) {
     if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
         std::wstring system = SystemFolder();
         if (!system.empty())
-            module = LoadLibraryExW((system + L"\\" + file).c_str(), nullptr,
+            module = LoadLibraryExW(JoinPath(system, file).c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
     }
     return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;

@@ -1,0 +1,74 @@
+#include "RestartMarks.h"
+
+#include "AdminFolder.h"
+
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/SysUtils.h"
+
+#include <windows.h>
+
+namespace {
+
+bool MarkForDeletionAtRestart(const std::wstring& path) {
+    return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+} // namespace
+
+RestartMarks::~RestartMarks() {
+    for (auto& [volume, folder] : restartFolders_)
+        folder.Remove();
+}
+
+// Each mark of a file is followed by one of its restart folder, which goes once it is empty.
+RestartMarks::Move RestartMarks::MoveAside(const vcl::HeldFolder& held, const std::wstring& name) {
+    const vcl::HeldFolder* target = RestartFolderFor(held);
+    if (!target) return Move::NotMoved;
+    std::wstring newName = vcl::Widen(vcl::Format("%d ", ++moved_)) + name;
+    if (DWORD error = held.MoveFileInto(name, *target, newName)) {
+        log_.Write(
+            vcl::Format("nicht in den Ordner für den Neustart verschoben (Fehler %lu): ", error) +
+            vcl::Narrow(name));
+        return Move::NotMoved;
+    }
+    std::wstring folder = target->FinalPath();
+    std::wstring path = vcl::JoinPath(folder, newName);
+    bool marked = MarkForDeletionAtRestart(path) && MarkForDeletionAtRestart(folder);
+    log_.Write((marked ? L"beim nächsten Neustart: " : L"nicht zum Neustart vorgemerkt: ") + path);
+    return marked ? Move::Marked : Move::NotMarked;
+}
+
+const vcl::HeldFolder* RestartMarks::RestartFolderFor(const vcl::HeldFolder& held) {
+    std::wstring volume = vcl::GrownText([&](wchar_t* buffer, DWORD size) {
+        if (GetVolumePathNameW(held.FinalPath().c_str(), buffer, size))
+            return DWORD(wcslen(buffer));
+        return DWORD(0);
+    });
+    if (volume.empty()) return nullptr;
+    for (const auto& [onVolume, folder] : restartFolders_)
+        if (vcl::SameText(onVolume, volume)) return folder ? &folder : nullptr;
+    std::wstring made =
+        MakeAdminOnlyFolder(volume, L"Torvel98-Neustart-", FolderNaming::Unguessable);
+    if (made.empty()) return nullptr;
+    restartFolders_.emplace_back(volume, vcl::HeldFolder::Open(made));
+    vcl::HeldFolder& folder = restartFolders_.back().second;
+    // Where the volume's root lies in a folder that users may change, a mark there could be
+    // turned elsewhere as well: the folder goes again at once, unused.
+    if (!folder || !OnlyAdministratorsCanChangeTheWay(folder)) {
+        log_.Write(L"Ordner für den Neustart nicht verwendet, Benutzer können den Weg ändern: " +
+                   made);
+        folder.Remove();
+        return nullptr;
+    }
+    return &folder;
+}
+
+bool RestartMarks::MarkInPlace(const std::string& passName, const std::wstring& finalPath,
+                               const std::vector<std::wstring>& names) {
+    for (const std::wstring& name : names) {
+        std::wstring path = vcl::JoinPath(finalPath, name);
+        if (!MarkForDeletionAtRestart(path)) return false;
+        log_.Write(vcl::Widen(passName + ": beim nächsten Neustart: ") + path);
+    }
+    return MarkForDeletionAtRestart(finalPath);
+}

@@ -80,15 +80,14 @@ bool StartsFile(HKEY entry, const vcl::FileIdentity& file) {
 // Each entry that starts the file, held as itself, with how the log names it.
 template <class Visit> void ForEachEntryStarting(const vcl::FileIdentity& file, Visit visit) {
     for (const EntryList& list : EveryEntryList()) {
-        LONG error;
-        vcl::UniqueKey listKey =
-            vcl::OpenKeyAsItself(list.root, vcl::Widen(list.key), KEY_READ | list.view, error);
+        vcl::Result<vcl::UniqueKey> listKey =
+            vcl::OpenKeyAsItself(list.root, vcl::Widen(list.key), KEY_READ | list.view);
         if (!listKey) continue;
-        for (const std::wstring& name : vcl::KeyNames(listKey.get())) {
-            vcl::UniqueKey entry =
-                vcl::OpenKeyAsItself(listKey.get(), name, KEY_READ | list.view, error);
-            if (!entry || !StartsFile(entry.get(), file)) continue;
-            visit(list, entry.get(),
+        for (const std::wstring& name : vcl::KeyNames(listKey->get())) {
+            vcl::Result<vcl::UniqueKey> entry =
+                vcl::OpenKeyAsItself(listKey->get(), name, KEY_READ | list.view);
+            if (!entry || !StartsFile(entry->get(), file)) continue;
+            visit(list, entry->get(),
                   vcl::Widen(list.shown + "\\") + name + vcl::Widen(list.viewShown));
         }
     }
@@ -109,13 +108,13 @@ void AppsEntries::SettleAfter(int exitCode, RunReport& report) const {
     }
     bool remove = exitCode == kExitSuccess || exitCode == kExitRestartNeeded;
     ForEachEntryStarting(*own_, [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
-        LONG error = remove ? vcl::DeleteKeyTree(entry, list.view) : ERROR_SUCCESS;
+        DWORD error = remove ? vcl::DeleteKeyTree(entry, list.view).Error() : ERROR_SUCCESS;
         if (remove && error == ERROR_SUCCESS)
             report.Event(L"Eintrag in Apps & Features entfernt: " + shown);
         else
             report.Event(
                 L"Eintrag in Apps & Features bleibt: " + shown +
-                (error ? vcl::Widen(vcl::Format(" (Fehler %ld)", error)) : std::wstring()));
+                (error ? vcl::Widen(vcl::Format(" (Fehler %lu)", error)) : std::wstring()));
     });
 }
 

@@ -16,8 +16,9 @@ bool MarkForDeletionAtRestart(const std::wstring& path) {
 } // namespace
 
 RestartMarks::~RestartMarks() {
+    // One that still holds a file stays for the restart's marks.
     for (auto& [volume, folder] : restartFolders_)
-        folder.Remove();
+        (void)folder.Remove();
 }
 
 // Each mark of a file is followed by one of its restart folder, which goes once it is empty.
@@ -25,10 +26,10 @@ RestartMarks::Move RestartMarks::MoveAside(const vcl::HeldFolder& held, const st
     const vcl::HeldFolder* target = RestartFolderFor(held);
     if (!target) return Move::NotMoved;
     std::wstring newName = vcl::Widen(vcl::Format("%d ", ++moved_)) + name;
-    if (DWORD error = held.MoveFileInto(name, *target, newName)) {
-        log_.Write(
-            vcl::Format("nicht in den Ordner für den Neustart verschoben (Fehler %lu): ", error) +
-            vcl::Narrow(name));
+    if (vcl::Result<> moved = held.MoveFileInto(name, *target, newName); !moved) {
+        log_.Write(vcl::Format("nicht in den Ordner für den Neustart verschoben (Fehler %lu): ",
+                               moved.Error()) +
+                   vcl::Narrow(name));
         return Move::NotMoved;
     }
     std::wstring folder = target->FinalPath();
@@ -57,7 +58,7 @@ const vcl::HeldFolder* RestartMarks::RestartFolderFor(const vcl::HeldFolder& hel
     if (!folder || !OnlyAdministratorsCanChangeTheWay(folder)) {
         log_.Write(L"Ordner für den Neustart nicht verwendet, Benutzer können den Weg ändern: " +
                    made);
-        folder.Remove();
+        (void)folder.Remove();
         return nullptr;
     }
     return &folder;

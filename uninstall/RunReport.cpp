@@ -78,6 +78,11 @@ void RunReport::Entry(const vcl::HeldFolder& held, const std::string& listed,
     ++folder->listed;
     if (deleted) {
         ++folder->deleted;
+    } else if (error == ERROR_DELETE_PENDING) {
+        // Another process deletes it at this moment: it goes all the same, and is no file that
+        // this run could not delete.
+        ++folder->deleted;
+        Log(folder->name + ": wird gerade von anderer Seite gelöscht: " + listed);
     } else if (IsFolderEntry(listed)) {
         ++folder->folders;
         if (IsDotEntry(listed)) return;

@@ -67,9 +67,10 @@ std::wstring MakeHelperFolder() {
 // through the folder's handle, so that a folder swapped in at the path meanwhile gives nothing.
 bool CopyOwnFile(const vcl::HeldFolder& folder, const std::wstring& ownFile,
                  const std::wstring& copy) {
-    vcl::UniqueFile source = folder.OpenFile(vcl::ExtractFileName(ownFile), GENERIC_READ);
+    vcl::Result<vcl::UniqueFile> source =
+        folder.OpenFile(vcl::ExtractFileName(ownFile), GENERIC_READ);
     if (!source || OwnProgramFile() == vcl::FileIdentity{} ||
-        vcl::IdentityOfHandle(source.get()) != OwnProgramFile())
+        vcl::IdentityOfHandle(source->get()) != OwnProgramFile())
         return false;
     vcl::UniqueFile target(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -77,7 +78,7 @@ bool CopyOwnFile(const vcl::HeldFolder& folder, const std::wstring& ownFile,
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         DWORD read = 0, written = 0;
-        if (!ReadFile(source.get(), buffer.data(), DWORD(buffer.size()), &read, nullptr))
+        if (!ReadFile(source->get(), buffer.data(), DWORD(buffer.size()), &read, nullptr))
             return false;
         if (read == 0) return true;
         if (!WriteFile(target.get(), buffer.data(), read, &written, nullptr) || written != read)
@@ -187,9 +188,11 @@ std::optional<HelperRequest> ParseRequest(const std::vector<std::wstring>& args)
 // the image, a virus scanner): a few more tries, then give up.
 bool DeleteEndedImage(const vcl::HeldFolder& folder, const std::wstring& name) {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (folder.DeleteFile(name)) return true;
-        DWORD error = GetLastError();
-        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+        vcl::Result<> deleted = folder.DeleteFile(name);
+        // Another process deleting it at this moment is as good.
+        if (deleted || deleted.Error() == ERROR_DELETE_PENDING) return true;
+        if (deleted.Error() != ERROR_ACCESS_DENIED && deleted.Error() != ERROR_SHARING_VIOLATION)
+            return false;
         Sleep(100);
     }
     return false;
@@ -230,7 +233,8 @@ int CarryOut(const HelperRequest& request) {
     if (!folder || !RunsFrom(process.get(), folder, request.name)) return kRefused;
     if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return kFailed;
     if (!DeleteEndedImage(folder, request.name)) return kFailed;
-    if (request.removeFolder) folder.Remove();
+    // The folder goes only when the file was all that kept it: otherwise it stays, and no error.
+    if (request.removeFolder) (void)folder.Remove();
     return kDone;
 }
 

@@ -113,9 +113,8 @@ void DeleteEntries(const vcl::HeldFolder& group, RunReport& report) {
             report.Entry(group, "[" + vcl::Narrow(entry.name) + "]", entry.name, false, 0);
             continue;
         }
-        bool deleted = group.DeleteFile(entry.name);
-        report.Entry(group, vcl::Narrow(entry.name), entry.name, deleted,
-                     deleted ? 0 : GetLastError());
+        vcl::Result<> deleted = group.DeleteFile(entry.name);
+        report.Entry(group, vcl::Narrow(entry.name), entry.name, bool(deleted), deleted.Error());
     }
 }
 
@@ -155,10 +154,10 @@ PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const Protecte
     if (search.outcome == GroupSearch::Refused) return {false, ERROR_ACCESS_DENIED};
     if (search.outcome != GroupSearch::Found) return {};
     DeleteEntries(search.group, report);
-    if (DWORD error = search.group.Remove()) {
-        report.FolderKept(error);
+    if (vcl::Result<> removed = search.group.Remove(); !removed) {
+        report.FolderKept(removed.Error());
         // Files in use that go at the next restart are no group that stays.
-        return {false, report.FolderStays() ? error : 0};
+        return {false, report.FolderStays() ? removed.Error() : 0};
     }
     report.FolderRemoved();
     return {true, 0};
@@ -221,9 +220,9 @@ GroupSearch FindGroup(const StartMenuVisit& menu, const ProtectedFolders& guard,
 }
 
 bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report) {
-    if (DWORD error = programs.DeleteLink(kGroupFolder)) {
-        report.FolderRefused(
-            vcl::Format("Verknüpfung oder Abzweigung, nicht zu entfernen (Fehler %lu)", error));
+    if (vcl::Result<> deleted = programs.DeleteLink(kGroupFolder); !deleted) {
+        report.FolderRefused(vcl::Format(
+            "Verknüpfung oder Abzweigung, nicht zu entfernen (Fehler %lu)", deleted.Error()));
         return false;
     }
     report.LinkRemoved();

@@ -58,8 +58,8 @@ void DeleteListedEntries(const vcl::HeldFolder& folder, RunReport& report) {
     for (int i = 0; i <= kLastEntry; ++i) {
         std::string listed = UninstallF->FileListBox1->Items(i);
         const std::wstring& name = UninstallF->FileListBox1->FileName(i);
-        bool deleted = folder.DeleteFile(name);
-        report.Entry(folder, listed, name, deleted, deleted ? 0 : GetLastError());
+        vcl::Result<> deleted = folder.DeleteFile(name);
+        report.Entry(folder, listed, name, bool(deleted), deleted.Error());
         UninstallF->PB1->StepBy(1);
     }
     report.EntryLimitReached();
@@ -78,14 +78,14 @@ void LeaveCurrentFolder() {
 // file is all that keeps it. Whether the folder counts as removed.
 bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report) {
     if (!folder) return false;
-    DWORD error = folder.Remove();
-    if (error == 0) {
+    vcl::Result<> removed = folder.Remove();
+    if (removed) {
         report.FolderRemoved();
         return true;
     }
     auto own = OwnFileIn(folder);
     if (!own) {
-        report.FolderKept(error);
+        report.FolderKept(removed.Error());
         return false;
     }
     bool onlyOwnFileLeft = FolderHoldsOnly(folder, *own);
@@ -277,9 +277,9 @@ void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine) {
     }
     DeleteListedEntriesQuietly(own.group, report);
     LeaveCurrentFolder();
-    if (DWORD error = own.group.Remove()) {
-        report.FolderKept(error);
-        throw vcl::EInOutError(error);
+    if (vcl::Result<> removed = own.group.Remove(); !removed) {
+        report.FolderKept(removed.Error());
+        throw vcl::EInOutError(removed.Error());
     }
     report.FolderRemoved();
     BreakOffWhereTheGroupStays(others);

@@ -296,6 +296,28 @@ TEST_F(Removal, NamesShownByLookAlikesAreDeleted) {
     EXPECT_EQ(dialogs.Texts(), Texts{});
 }
 
+// A file that another process is deleting at this moment is no file this run may not delete:
+// the system's own mapping would call both "access denied", and the report would count it as one
+// that remains.
+TEST_F(Removal, AFileAnotherProcessIsDeletingIsToldApartFromOneDenied) {
+    Files(program, {"pending.txt"});
+    std::string path = program + "\\pending.txt";
+    held = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    ASSERT_TRUE(
+        SetFileInformationByHandle(held, FileDispositionInfo, &disposition, sizeof disposition));
+    auto folder = vcl::HeldFolder::Open(vcl::Widen(program));
+    ASSERT_TRUE(folder);
+    vcl::Result<> deleted = folder.DeleteFile(L"pending.txt");
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(deleted.Error(), DWORD(ERROR_DELETE_PENDING));
+    CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    EXPECT_FALSE(fixture::Exists(path));
+}
+
 // The folder is judged and held open; swapped for a link to another folder afterwards, the pass
 // goes on in what it holds and deletes nothing where the link leads.
 TEST_F(Removal, AFolderSwappedForALinkAfterTheDecisionLeadsNowhere) {

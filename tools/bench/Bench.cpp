@@ -443,7 +443,7 @@ void CompareGuard(int runs, int count) {
         std::string root = fixture::FreshFolder("bench");
         double guarded = TimeDeletes(root + "\\Guarded", count,
                                      [](const vcl::HeldFolder& folder, const std::string&,
-                                        const wchar_t* name) { folder.DeleteFile(name); });
+                                        const wchar_t* name) { (void)folder.DeleteFile(name); });
         plain.Add(guarded, TimeDeletes(root + "\\Plain", count,
                                        [](const vcl::HeldFolder&, const std::string& path,
                                           const wchar_t*) { DeleteFileA(path.c_str()); }));

@@ -34,6 +34,23 @@ std::wstring ObjectName(HANDLE file) {
     return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
 }
 
+// The Win32 error for a native call's status. An entry that another process is deleting at this
+// moment is told apart from one this process may not open: the system's own mapping gives
+// "access denied" for both.
+DWORD ErrorOfStatus(NTSTATUS status) {
+    constexpr NTSTATUS kDeletePending = NTSTATUS(0xC0000056);
+    if (status == kDeletePending) return ERROR_DELETE_PENDING;
+    return status == 0 ? 0 : RtlNtStatusToDosError(status);
+}
+
+// Marks the open file or folder for deletion when its last handle closes.
+Result<> MarkForDeletion(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition))
+        return {};
+    return Result<>::Failure(GetLastError());
+}
+
 // Opens the entry called name of the folder through the folder's handle, never through a path:
 // whatever is at the folder's path by now plays no part. Whoever serves the name learns only who
 // opens it and may not act as the opener.
@@ -51,7 +68,7 @@ UniqueFile OpenInside(HANDLE folder, std::wstring_view name, ACCESS_MASK access,
     NTSTATUS status = NtCreateFile(
         &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
         disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-    error = status == 0 ? 0 : RtlNtStatusToDosError(status);
+    error = ErrorOfStatus(status);
     return UniqueFile(status == 0 ? handle : INVALID_HANDLE_VALUE);
 }
 
@@ -213,27 +230,20 @@ std::vector<std::wstring> HeldFolder::FilePaths() const {
     return paths;
 }
 
-UniqueFile HeldFolder::OpenFile(std::wstring_view name, ACCESS_MASK access) const {
+Result<UniqueFile> HeldFolder::OpenFile(std::wstring_view name, ACCESS_MASK access) const {
+    if (!handle_) return Result<UniqueFile>::Failure(ERROR_INVALID_HANDLE);
     DWORD error;
-    UniqueFile file = handle_
-                          ? OpenInside(handle_.get(), name, access, FILE_NON_DIRECTORY_FILE, error)
-                          : UniqueFile();
-    if (!file) {
-        SetLastError(handle_ ? error : ERROR_INVALID_HANDLE);
-        return file;
-    }
-    if (!NamesEntry(file.get(), name)) {
-        SetLastError(ERROR_CANT_ACCESS_FILE);
-        return UniqueFile();
-    }
+    UniqueFile file = OpenInside(handle_.get(), name, access, FILE_NON_DIRECTORY_FILE, error);
+    if (!file) return Result<UniqueFile>::Failure(error);
+    if (!NamesEntry(file.get(), name)) return Result<UniqueFile>::Failure(ERROR_CANT_ACCESS_FILE);
     return file;
 }
 
-DWORD HeldFolder::MoveFileInto(std::wstring_view name, const HeldFolder& target,
-                               std::wstring_view newName) const {
-    UniqueFile file = OpenFile(name, DELETE);
-    if (!file) return GetLastError();
-    if (!target) return ERROR_INVALID_HANDLE;
+Result<> HeldFolder::MoveFileInto(std::wstring_view name, const HeldFolder& target,
+                                  std::wstring_view newName) const {
+    Result<UniqueFile> file = OpenFile(name, DELETE);
+    if (!file) return Result<>::Failure(file.Error());
+    if (!target) return Result<>::Failure(ERROR_INVALID_HANDLE);
     // The structure ends in the name's characters. Only the native call takes the target folder
     // as a handle.
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + newName.size() * sizeof(WCHAR));
@@ -244,72 +254,57 @@ DWORD HeldFolder::MoveFileInto(std::wstring_view name, const HeldFolder& target,
     std::copy(newName.begin(), newName.end(), rename->FileName);
     IO_STATUS_BLOCK io;
     NTSTATUS status =
-        NtSetInformationFile(file.get(), &io, rename, ULONG(buffer.size()), FileRenameInformation);
-    return status == 0 ? 0 : RtlNtStatusToDosError(status);
+        NtSetInformationFile(file->get(), &io, rename, ULONG(buffer.size()), FileRenameInformation);
+    return Result<>::Of(ErrorOfStatus(status));
 }
 
-bool HeldFolder::DeleteFile(std::wstring_view name) const {
-    UniqueFile file = OpenFile(name, DELETE);
-    if (!file) return false;
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
-                                      sizeof disposition);
+Result<> HeldFolder::DeleteFile(std::wstring_view name) const {
+    Result<UniqueFile> file = OpenFile(name, DELETE);
+    if (!file) return Result<>::Failure(file.Error());
+    return MarkForDeletion(file->get());
 }
 
-UniqueFile HeldFolder::OpenForAppending(std::wstring_view name, DWORD& error,
-                                        Creation creation) const {
-    error = ERROR_INVALID_HANDLE;
-    if (!handle_) return UniqueFile();
-    if (!IsPlainName(name)) {
-        error = ERROR_INVALID_NAME;
-        return UniqueFile();
-    }
+Result<UniqueFile> HeldFolder::OpenForAppending(std::wstring_view name, Creation creation) const {
+    if (!handle_) return Result<UniqueFile>::Failure(ERROR_INVALID_HANDLE);
+    if (!IsPlainName(name)) return Result<UniqueFile>::Failure(ERROR_INVALID_NAME);
+    DWORD error;
     UniqueFile file = OpenInside(handle_.get(), name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                                  FILE_NON_DIRECTORY_FILE, error,
                                  creation == Creation::OnlyNew ? FILE_CREATE : FILE_OPEN_IF,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (!file) return file;
-    if (GetFileType(file.get()) != FILE_TYPE_DISK || !NamesEntry(file.get(), name)) {
-        error = ERROR_BAD_FILE_TYPE;
-        file.reset();
-    }
+    if (!file) return Result<UniqueFile>::Failure(error);
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !NamesEntry(file.get(), name))
+        return Result<UniqueFile>::Failure(ERROR_BAD_FILE_TYPE);
     return file;
 }
 
-DWORD HeldFolder::DeleteLink(std::wstring_view name) const {
-    DWORD error = ERROR_INVALID_HANDLE;
-    UniqueFile link;
-    if (handle_) link = OpenInside(handle_.get(), name, DELETE | FILE_READ_ATTRIBUTES, 0, error);
-    if (!link) return error;
+Result<> HeldFolder::DeleteLink(std::wstring_view name) const {
+    if (!handle_) return Result<>::Failure(ERROR_INVALID_HANDLE);
+    DWORD error;
+    UniqueFile link = OpenInside(handle_.get(), name, DELETE | FILE_READ_ATTRIBUTES, 0, error);
+    if (!link) return Result<>::Failure(error);
     // Windows opens the link itself when asked to; Wine follows it all the same, and then neither
     // the attributes nor the system's name are the link's.
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
         !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !IsReparseTagNameSurrogate(tag.ReparseTag) || !NamesEntry(link.get(), name))
-        return ERROR_CANT_ACCESS_FILE;
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    if (!SetFileInformationByHandle(link.get(), FileDispositionInfo, &disposition,
-                                    sizeof disposition))
-        return GetLastError();
-    return 0;
+        return Result<>::Failure(ERROR_CANT_ACCESS_FILE);
+    return MarkForDeletion(link.get());
 }
 
-DWORD HeldFolder::Remove() {
-    if (!handle_) return error_;
+Result<> HeldFolder::Remove() {
+    if (!handle_) return Result<>::Failure(error_);
     // The same folder opened once more, now for deletion: the handle for listing allows others
     // to make the folder their current directory, which a handle with deletion rights would not.
     UniqueFile deletable(
         ReOpenFile(handle_.get(), DELETE | SYNCHRONIZE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS));
-    if (!deletable) return GetLastError();
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    if (!SetFileInformationByHandle(deletable.get(), FileDispositionInfo, &disposition,
-                                    sizeof disposition))
-        return GetLastError();
+    if (!deletable) return Result<>::Failure(GetLastError());
+    if (Result<> marked = MarkForDeletion(deletable.get()); !marked) return marked;
     deletable.reset();
     handle_.reset();
     error_ = ERROR_FILE_NOT_FOUND;
-    return 0;
+    return {};
 }
 
 bool IsPlainName(std::wstring_view name) {

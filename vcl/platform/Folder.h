@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Handles.h"
+#include "Result.h"
 
 #include <optional>
 #include <string>
@@ -73,35 +74,33 @@ public:
     // Restart Manager).
     std::vector<std::wstring> FilePaths() const;
     // The file called name, opened with the access only if the system, asked through the file's
-    // own handle, names it as that entry of this folder; not open otherwise (GetLastError() tells
-    // why, as for DeleteFile).
-    UniqueFile OpenFile(std::wstring_view name, ACCESS_MASK access) const;
+    // own handle, names it as that entry of this folder (ERROR_CANT_ACCESS_FILE otherwise).
+    Result<UniqueFile> OpenFile(std::wstring_view name, ACCESS_MASK access) const;
     // Deletes the file called name, only if the system, asked through the file's own handle,
     // names it as that entry of this folder: a link to anything elsewhere stays (Wine follows a
     // link to a file even when asked not to, and would delete what it leads to). Folders are
-    // never deleted. Whether the file was deleted; when not, GetLastError() tells why
-    // (ERROR_CANT_ACCESS_FILE for a name that leads out of the folder).
-    bool DeleteFile(std::wstring_view name) const;
+    // never deleted. ERROR_CANT_ACCESS_FILE for a name that leads out of the folder;
+    // ERROR_DELETE_PENDING for a file that another process is deleting, never "access denied".
+    Result<> DeleteFile(std::wstring_view name) const;
     // Moves the file called name out of this folder into the target folder as newName, both
     // folders reached through their handles, only if the system names the file as that entry of
     // this folder (as DeleteFile). A file in use can often be moved where it cannot be deleted.
-    // 0 or the system's error.
-    DWORD MoveFileInto(std::wstring_view name, const HeldFolder& target,
-                       std::wstring_view newName) const;
+    Result<> MoveFileInto(std::wstring_view name, const HeldFolder& target,
+                          std::wstring_view newName) const;
     // The file called name directly in this folder, opened through the folder's handle for
     // appending and made when missing. Never a link (the system must name it as that entry of
     // this folder), a folder, a pipe or a device, and it may not act as its opener: a server
     // behind the name could otherwise take the rights of this program. With OnlyNew it must be
-    // made now. Not open on refusal; error then tells why.
-    UniqueFile OpenForAppending(std::wstring_view name, DWORD& error,
-                                Creation creation = Creation::OpenOrMake) const;
+    // made now.
+    Result<UniqueFile> OpenForAppending(std::wstring_view name,
+                                        Creation creation = Creation::OpenOrMake) const;
     // Deletes the entry called name when it is a symbolic link or a junction, the link itself and
-    // never what it leads to; 0 or the system's error (ERROR_CANT_ACCESS_FILE for an entry that is
-    // no link, or that the system does not open as the link itself).
-    DWORD DeleteLink(std::wstring_view name) const;
-    // Removes the folder, which must be empty, and closes it; 0 or the system's error (145 while
-    // it is not empty, 32 while it is another process's current directory).
-    DWORD Remove();
+    // never what it leads to (ERROR_CANT_ACCESS_FILE for an entry that is no link, or that the
+    // system does not open as the link itself).
+    Result<> DeleteLink(std::wstring_view name) const;
+    // Removes the folder, which must be empty, and closes it (the system's error 145 while it is
+    // not empty, 32 while it is another process's current directory).
+    Result<> Remove();
 
 private:
     HeldFolder(UniqueFile handle, DWORD error);

@@ -33,11 +33,13 @@ std::string LocalTime() {
 
 TLogFile::TLogFile(const HeldFolder& folder, std::wstring_view name, Creation creation) {
     // Append access cannot truncate or overwrite; others may read and log as well.
-    DWORD error = 0;
-    file_ = folder.OpenForAppending(name, error, creation);
-    if (!file_) {
-        openError_ = error;
-    } else if (unsigned long refused = CheckPlainFile(file_.get())) {
+    Result<UniqueFile> opened = folder.OpenForAppending(name, creation);
+    if (!opened) {
+        openError_ = opened.Error();
+        return;
+    }
+    file_ = std::move(*opened);
+    if (unsigned long refused = CheckPlainFile(file_.get())) {
         openError_ = refused;
         file_.reset();
     }

@@ -144,10 +144,11 @@ std::vector<REGSAM> MachineViews() {
     return {0};
 }
 
-UniqueKey OpenKeyAsItself(HKEY parent, const std::wstring& name, REGSAM access, LONG& error) {
+Result<UniqueKey> OpenKeyAsItself(HKEY parent, const std::wstring& name, REGSAM access) {
     HKEY key = nullptr;
-    error = RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &key);
-    return UniqueKey(error == ERROR_SUCCESS ? key : nullptr);
+    LONG error = RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &key);
+    if (error != ERROR_SUCCESS) return Result<UniqueKey>::Failure(DWORD(error));
+    return UniqueKey(key);
 }
 
 namespace {
@@ -162,16 +163,15 @@ bool IsLink(HKEY key) {
 
 } // namespace
 
-LONG DeleteKeyTree(HKEY key, REGSAM view) {
-    if (IsLink(key)) return ERROR_CANT_ACCESS_FILE;
+Result<> DeleteKeyTree(HKEY key, REGSAM view) {
+    if (IsLink(key)) return Result<>::Failure(ERROR_CANT_ACCESS_FILE);
     for (const std::wstring& name : KeyNames(key)) {
-        LONG error;
-        UniqueKey child = OpenKeyAsItself(key, name, KEY_READ | view, error);
-        if (!child) return error;
-        if ((error = DeleteKeyTree(child.get(), view))) return error;
+        Result<UniqueKey> child = OpenKeyAsItself(key, name, KEY_READ | view);
+        if (!child) return Result<>::Failure(child.Error());
+        if (Result<> deleted = DeleteKeyTree(child->get(), view); !deleted) return deleted;
     }
     // An empty name is the key held, not whatever its name leads to by now.
-    return RegDeleteKeyExW(key, L"", view, 0);
+    return Result<>::Of(DWORD(RegDeleteKeyExW(key, L"", view, 0)));
 }
 
 } // namespace vcl

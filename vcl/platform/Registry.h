@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Handles.h"
+#include "Result.h"
 #include "SysUtils.h"
 
 #include <string>
@@ -62,14 +63,14 @@ std::wstring ReadWideString(HKEY key, const std::wstring& name);
 
 // The subkey called name of a key held open, opened as itself: where a symbolic link stands,
 // the link is opened and not followed, so that nothing read or deleted through the handle lies
-// elsewhere. Not open when it cannot be opened; error is 0 or the system's error.
-UniqueKey OpenKeyAsItself(HKEY parent, const std::wstring& name, REGSAM access, LONG& error);
+// elsewhere.
+Result<UniqueKey> OpenKeyAsItself(HKEY parent, const std::wstring& name, REGSAM access);
 
 // Deletes a key opened as itself and every key below it, each opened as itself through the one
 // above it: the deletion stays inside the key whatever names change meanwhile. A symbolic link
 // is never followed; one found stops the deletion with ERROR_CANT_ACCESS_FILE, since deleting
 // it by handle could follow it on Windows. The handle needs KEY_READ, the view is the one it was
-// opened in. 0 or the system's error.
-LONG DeleteKeyTree(HKEY key, REGSAM view);
+// opened in.
+Result<> DeleteKeyTree(HKEY key, REGSAM view);
 
 } // namespace vcl

@@ -85,7 +85,6 @@ using UniqueWindow = UniqueHandle<HWND, WindowCloser>;
 using UniqueFont = UniqueHandle<HFONT, GdiObjectCloser<HFONT>>;
 using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectCloser<HBRUSH>>;
 using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectCloser<HBITMAP>>;
-using UniquePen = UniqueHandle<HPEN, GdiObjectCloser<HPEN>>;
 using UniqueKey = UniqueHandle<HKEY, KeyCloser>;
 using UniqueFind = UniqueHandle<HANDLE, FindCloser>;
 using UniqueFindVolume = UniqueHandle<HANDLE, FindVolumeCloser>;

@@ -21,7 +21,6 @@ public:
     TLogFile(const HeldFolder& folder, std::wstring_view name,
              Creation creation = Creation::OpenOrMake);
 
-    bool IsOpen() const { return bool(file_); }
     // Whether no one but the administrators can change the open file (see AccessList).
     bool OnlyAdministratorsMayChange() const;
     // Why the file could not be opened: the system's error code, 0 when it is open or unnamed.

@@ -20,10 +20,6 @@ std::string Narrow(std::wstring_view wide) {
     return ansi;
 }
 
-bool NarrowsLosslessly(std::wstring_view wide) {
-    return Widen(Narrow(wide)) == wide;
-}
-
 bool SameText(std::wstring_view a, std::wstring_view b) {
     return CompareStringOrdinal(a.data(), int(a.size()), b.data(), int(b.size()), TRUE) ==
            CSTR_EQUAL;
@@ -42,12 +38,6 @@ bool IsDrivePath(std::wstring_view path) {
 
 std::wstring JoinPath(const std::wstring& folder, std::wstring_view name) {
     return ExcludeTrailingBackslash(folder) + L"\\" + std::wstring(name);
-}
-
-std::string ExcludeTrailingBackslash(std::string path) {
-    while (!path.empty() && path.back() == '\\')
-        path.pop_back();
-    return path;
 }
 
 std::wstring ExcludeTrailingBackslash(std::wstring path) {

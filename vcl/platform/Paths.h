@@ -14,9 +14,6 @@ std::wstring Widen(std::string_view ansi);
 // Wide text as the "A" functions give it: a character the code page lacks becomes a look-alike
 // ("Ł" gives "L") or "?".
 std::string Narrow(std::wstring_view wide);
-// Whether Narrow gives the text back unchanged when widened again, so that the ANSI form names
-// the same file.
-bool NarrowsLosslessly(std::wstring_view wide);
 
 // Equal without regard to case, as the file system compares names (ordinal, not by locale).
 bool SameText(std::wstring_view a, std::wstring_view b);
@@ -29,7 +26,6 @@ bool IsDrivePath(std::wstring_view path);
 // The entry called name in the folder, with one backslash between ("C:\" and "a" give "C:\a").
 std::wstring JoinPath(const std::wstring& folder, std::wstring_view name);
 // The path without the backslashes it ends in ("C:\" gives "C:").
-std::string ExcludeTrailingBackslash(std::string path);
 std::wstring ExcludeTrailingBackslash(std::wstring path);
 // The path up to its last backslash, without it ("C:\A\b.txt" gives "C:\A", "C:\b.txt" gives "C:");
 // empty when it has none.

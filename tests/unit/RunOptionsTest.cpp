@@ -1,5 +1,5 @@
 // The switches as a deployment tool or a user types them, through the real command-line split.
-#include "uninstall/Unattended.h"
+#include "uninstall/RunOptions.h"
 #include "vcl/platform/CommandLine.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,49 @@
+#include "RunLog.h"
+
+#include "FolderGuard.h"
+
+#include "vcl/platform/Elevation.h"
+#include "vcl/platform/Paths.h"
+#include "vcl/platform/Random.h"
+#include "vcl/platform/VersionInfo.h"
+
+namespace {
+
+constexpr const wchar_t* kDefaultLogName = L"Torvel98-Deinstallation.log";
+constexpr const wchar_t* kDefaultLogStem = L"Torvel98-Deinstallation-";
+
+// The temporary folder of whoever runs the program: the system account's when a deployment tool
+// runs it.
+std::wstring DefaultLogPath() {
+    std::wstring temp = vcl::TempFolder();
+    return temp.empty() ? temp : temp + kDefaultLogName;
+}
+
+} // namespace
+
+vcl::TLogFile OpenRunLog(const RunOptions& options) {
+    // The list of what a removal would do goes into the log as well, the default one unasked.
+    if (!options.log && !options.list) return {};
+    std::wstring path = options.logPath.empty() ? DefaultLogPath() : options.logPath;
+    if (path.empty()) return {};
+    // The log's folder as the program folder: the one the path names, no link on the way.
+    std::wstring full = vcl::FullPathName(path);
+    std::wstring folderPath = vcl::ExtractFilePath(full);
+    if (folderPath.empty()) return {};
+    vcl::HeldFolder folder = vcl::HeldFolder::Open(folderPath);
+    if (!folder || !ReachedWithoutLinks(folder, folderPath)) return {};
+    vcl::TLogFile log(folder, vcl::ExtractFileName(full));
+    if (!options.logPath.empty() || !vcl::RunsElevated() || log.OnlyAdministratorsMayChange())
+        return log;
+    // The system account's temporary folder lets users make files: one that a user made first,
+    // or may change, is left alone, and the log goes to a new file of a name nobody can guess.
+    std::wstring digits = vcl::RandomHexDigits(8);
+    if (digits.empty()) return {};
+    return vcl::TLogFile(folder, kDefaultLogStem + digits + L".log", vcl::Creation::OnlyNew);
+}
+
+void LogStart(vcl::TLogFile& log, const wchar_t* commandLine) {
+    log.Write("Start: Deinstallation von Torvel 98, Version " + vcl::ProgramFileVersion() +
+              (vcl::RunsElevated() ? ", mit Administratorrechten" : ", ohne Administratorrechte"));
+    log.Write(L"Befehlszeile: " + std::wstring(commandLine));
+}

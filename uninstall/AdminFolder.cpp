@@ -3,9 +3,10 @@
 #include "FolderGuard.h"
 
 #include "vcl/platform/AccessList.h"
+#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
-#include "vcl/platform/Random.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Random.h"
 
 namespace {
 

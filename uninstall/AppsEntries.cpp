@@ -5,9 +5,10 @@
 #include "RunningPrograms.h"
 
 #include "vcl/platform/CommandLine.h"
+#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
-#include "vcl/platform/Registry.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Registry.h"
 
 #include <string>
 #include <vector>

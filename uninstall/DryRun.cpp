@@ -7,6 +7,7 @@
 #include "Uninstall.h"
 
 #include "vcl/platform/Console.h"
+#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
 

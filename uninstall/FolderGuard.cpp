@@ -1,8 +1,9 @@
 #include "FolderGuard.h"
 
+#include "vcl/platform/Text.h"
+#include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Registry.h"
-#include "vcl/platform/SysUtils.h"
 
 #include <windows.h>
 

@@ -1,6 +1,8 @@
 #include "Profiles.h"
 
+#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
+#include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Registry.h"
 
 #include <windows.h>

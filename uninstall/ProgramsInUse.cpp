@@ -4,6 +4,9 @@
 #include "RunningPrograms.h"
 
 #include "vcl/Application.h"
+#include "vcl/platform/Text.h"
+#include "vcl/platform/Process.h"
+#include "vcl/platform/SystemLibrary.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
 

@@ -3,6 +3,7 @@
 #include "FolderGuard.h"
 
 #include "vcl/platform/Elevation.h"
+#include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Random.h"
 #include "vcl/platform/VersionInfo.h"

@@ -4,6 +4,7 @@
 
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
+#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
 

@@ -1,6 +1,6 @@
 #include "RunningPrograms.h"
 
-#include "vcl/platform/Paths.h"
+#include "vcl/platform/Process.h"
 
 #include <windows.h>
 

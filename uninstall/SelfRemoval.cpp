@@ -6,6 +6,9 @@
 #include "vcl/platform/CommandLine.h"
 #include "vcl/platform/Elevation.h"
 #include "vcl/platform/Handles.h"
+#include "vcl/platform/Text.h"
+#include "vcl/platform/Process.h"
+#include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Paths.h"
 
 #include <windows.h>

@@ -2,6 +2,7 @@
 
 #include "Profiles.h"
 
+#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
 

@@ -6,7 +6,9 @@
 #include "StartMenus.h"
 
 #include "vcl/Dialogs.h"
-#include "vcl/platform/Paths.h"
+#include "vcl/platform/Text.h"
+#include "vcl/platform/SystemFolders.h"
+#include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Registry.h"
 
 TUninstallF* UninstallF = nullptr;

@@ -1,7 +1,7 @@
 #include "Accessible.h"
 
 #include "Controls.h"
-#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/SystemLibrary.h"
 
 #include <algorithm>
 

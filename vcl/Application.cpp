@@ -1,7 +1,7 @@
 #include "Application.h"
 
 #include "Classes.h"
-#include "StandardControls.h"
+#include "ControlRegistration.h"
 
 namespace vcl {
 

@@ -1,6 +1,6 @@
 #include "ComCtrls.h"
 
-#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/SystemLibrary.h"
 
 #include <algorithm>
 

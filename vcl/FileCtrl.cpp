@@ -1,6 +1,7 @@
 #include "FileCtrl.h"
 
-#include "vcl/platform/Paths.h"
+#include "vcl/platform/Text.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "Driver.h"
 #include "support/Fixture.h"
 #include "vcl/platform/Handles.h"
+#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>

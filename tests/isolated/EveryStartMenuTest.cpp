@@ -6,7 +6,7 @@
 #include "e2e/Driver.h"
 #include "support/Fixture.h"
 #include "vcl/platform/Handles.h"
-#include "vcl/platform/Paths.h"
+#include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 #include "support/Fixture.h"
 #include "uninstall/Uninstall.h"
 #include "vcl/platform/Folder.h"
+#include "vcl/platform/Text.h"
+#include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "vcl/platform/Handles.h"
+#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
 
 #include <sddl.h>

@@ -4,7 +4,7 @@
 #include "support/Msaa.h"
 #include "uninstall/Uninstall.h"
 
-#include "vcl/platform/Paths.h"
+#include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
 

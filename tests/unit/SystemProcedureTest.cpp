@@ -1,7 +1,7 @@
 // The system libraries that only some runs need, loaded from the system folder also where
 // LoadLibraryEx refuses its search flags, as Windows 7 without update KB2533623 does.
-#include "vcl/platform/Paths.h"
-#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/SystemFolders.h"
+#include "vcl/platform/SystemLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,7 @@
 #include "support/Fixture.h"
 #include "vcl/platform/Folder.h"
 #include "vcl/platform/Handles.h"
-#include "vcl/platform/Paths.h"
-#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 #include <algorithm>
 #include <cstdio>

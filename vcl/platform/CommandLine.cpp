@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "Paths.h"
+#include "Text.h"
 
 namespace vcl {
 

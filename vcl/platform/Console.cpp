@@ -1,6 +1,6 @@
 #include "Console.h"
 
-#include "SysUtils.h"
+#include "Text.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "Dpi.h"
 
 #include "Handles.h"
-#include "SysUtils.h"
+#include "SystemLibrary.h"
 
 #include <shellscalingapi.h>
 

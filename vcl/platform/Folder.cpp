@@ -1,5 +1,7 @@
 #include "Folder.h"
 
+#include "Text.h"
+#include "SystemFolders.h"
 #include "Paths.h"
 
 #include <winternl.h>

@@ -1,7 +1,7 @@
 #include "LogFile.h"
 
 #include "AccessList.h"
-#include "Paths.h"
+#include "Text.h"
 #include "SysUtils.h"
 
 namespace vcl {

@@ -1,29 +1,7 @@
-#include "Paths.h"
+#include "Text.h"
+
 
 namespace vcl {
-
-std::wstring Widen(std::string_view ansi) {
-    if (ansi.empty()) return {};
-    int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), length);
-    return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    int length =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string ansi(length, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), ansi.data(), length, nullptr,
-                        nullptr);
-    return ansi;
-}
-
-bool SameText(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), int(a.size()), b.data(), int(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
 
 bool LiesIn(std::wstring_view path, std::wstring_view folder) {
     return path.size() >= folder.size() && SameText(path.substr(0, folder.size()), folder) &&
@@ -93,44 +71,6 @@ std::wstring LongFullPath(const std::wstring& path) {
     });
     // A path whose last parts do not exist keeps the form it was given.
     return WithoutLongPrefix(expanded.empty() ? full : expanded);
-}
-
-std::wstring ProcessImagePath(HANDLE process) {
-    return GrownText([&](wchar_t* buffer, DWORD size) -> DWORD {
-        // This one says nothing of the size it needs: too small, it fails.
-        DWORD length = size;
-        if (QueryFullProcessImageNameW(process, 0, buffer, &length)) return length;
-        return GetLastError() == ERROR_INSUFFICIENT_BUFFER && size < 32768 ? 32768 : 0;
-    });
-}
-
-std::wstring ModuleFileName() {
-    // This one does not say what size it needs: it fills the buffer and cuts the name off.
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) return path.substr(0, length);
-        path.resize(path.size() * 2);
-    }
-}
-
-std::wstring TempFolder() {
-    return GrownText([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
-}
-
-std::wstring WindowsFolder() {
-    return GrownText(
-        [](wchar_t* buffer, DWORD size) { return GetSystemWindowsDirectoryW(buffer, size); });
-}
-
-std::wstring SystemFolder() {
-    return GrownText([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
-}
-
-std::wstring EnvironmentVariable(const wchar_t* name) {
-    return GrownText(
-        [&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(name, buffer, size); });
 }
 
 } // namespace vcl

@@ -1,6 +1,6 @@
 #include "Random.h"
 
-#include "SysUtils.h"
+#include "SystemLibrary.h"
 
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 #include "Registry.h"
 
-#include "Paths.h"
+#include "Text.h"
+#include "SysUtils.h"
 
 #include <cstring>
 #include <vector>

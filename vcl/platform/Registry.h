@@ -3,7 +3,6 @@
 
 #include "Handles.h"
 #include "Result.h"
-#include "SysUtils.h"
 
 #include <string>
 #include <vector>

@@ -46,19 +46,4 @@ std::string InOutErrorText(unsigned long code);
 // printf-style formatting into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Wide text as UTF-8.
-std::string WideToUtf8(std::wstring_view wide);
-// UTF-8 text in code page 1252; raises Exception for text that is not UTF-8 or has no 1252 form.
-std::string Utf8ToAnsi(std::string_view utf8);
-
-// A function of a system library that only some runs need, as the pointer type F; null when the
-// library or the function is missing. The library comes from the system folder only, never from
-// the program's own (a copy of the program may run from a folder that others can write to), and
-// stays loaded until the process ends: windows of its classes and objects handed to other
-// processes run its code.
-void* SystemProcedure(const char* library, const char* name);
-template <class F> F SystemFunction(const char* library, const char* name) {
-    return reinterpret_cast<F>(SystemProcedure(library, name));
-}
-
 } // namespace vcl

@@ -1,4 +1,4 @@
-#include "StandardControls.h"
+#include "ControlRegistration.h"
 
 #include "Buttons.h"
 #include "Classes.h"

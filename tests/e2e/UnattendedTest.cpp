@@ -1,17 +1,20 @@
 // The unattended removal through the real program, as deployment tools run it: no window at any
 // moment, the outcome in the exit code and the log.
 #include "Driver.h"
+#include "support/Environment.h"
 #include "support/Fixture.h"
+#include "support/Text.h"
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
 using namespace driver;
+using fixture::Lines;
+using fixture::ReadLog;
 
 namespace {
 
@@ -21,41 +24,6 @@ constexpr DWORD kSuccess = 0, kRestartNeeded = 3010, kFailure = 1603, kAnotherRu
 const std::string kEarlierLine = "eine Zeile von vorher";
 // A user who installed the product for herself, logged on while it is removed.
 constexpr const char* kUsersSid = "S-1-5-21-1000-2000-3000-1002";
-
-std::string Lower(std::string text) {
-    CharLowerBuffA(text.data(), DWORD(text.size()));
-    return text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-// The log, which is UTF-8, in the code page of the texts it is compared with.
-std::string ReadLog(const std::string& path) {
-    std::string utf8 = ReadFile(path);
-    if (utf8.empty()) return {};
-    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()),
-                                     nullptr, 0);
-    EXPECT_GT(length, 0) << "not UTF-8";
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
-    std::string text(wide.size() * 2, '\0');
-    text.resize(size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), text.data(),
-                                           int(text.size()), nullptr, nullptr)));
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
-    return lines;
-}
 
 // Whether the log's last line names the exit code: it comes last.
 bool EndsWithExitCode(const std::vector<std::string>& lines, DWORD code) {
@@ -68,8 +36,7 @@ bool EndsWithExitCode(const std::vector<std::string>& lines, DWORD code) {
 class Unattended : public ::testing::Test {
 public:
     void SetUp() override {
-        root =
-            fixture::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fixture::FreshFolderOfThisTest();
         Install();
         log = root + "\\Protokoll.log";
     }
@@ -83,17 +50,10 @@ public:
 
     // The product as its installer leaves it, in the test's own folder.
     void Install() {
-        program = root + "\\Torvel 98";
-        programs = root + "\\Programs";
-        group = programs + "\\Torvel 98";
-        for (const auto& folder : {program, programs, group})
-            fixture::MakeFolder(folder);
-        for (const char* name : {"Torvel98.exe", "Liesmich.txt", "Beispiel.tv8"})
-            fixture::MakeFile(program + "\\" + name);
-        for (const char* name : {"Torvel 98.lnk", "Liesmich.lnk"})
-            fixture::MakeFile(group + "\\" + name);
-        fixture::Registry::SetProgramPath(program);
-        fixture::Registry::SetPrograms(programs);
+        fixture::Installation made = fixture::InstallProduct(root);
+        program = made.program;
+        programs = made.programs;
+        group = made.group;
     }
 
     // Runs the program with the switches and the log, watched; its exit code.
@@ -165,7 +125,7 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
              fixture::MakeFolder(t.root + "\\Profil");
              t.profile.emplace(kUsersSid, t.root + "\\Profil");
              using Entry = fixture::AppsEntry;
-             std::string unquoted = vcl::Narrow(vcl::FullPathName(vcl::Widen(ProgramPath())));
+             std::string unquoted = fixture::FullPath(ProgramPath());
              t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Leise", "MsiExec.exe /X{0}",
                                        unquoted + " /S"),
                       false);
@@ -424,8 +384,7 @@ TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
         if (held) {
             // An earlier scenario marked the same paths.
             auto marks = [](const std::vector<std::string>& pending, const std::string& path) {
-                return std::count_if(pending.begin(), pending.end(),
-                                     [&](const std::string& p) { return Lower(p) == Lower(path); });
+                return fixture::MarksWith(pending, path, fixture::InMark::Whole).size();
             };
             auto pending = fixture::PendingDeletions();
             for (const std::string& path : {program + "\\Liesmich.txt", program})
@@ -564,30 +523,12 @@ TEST_F(Unattended, ALogThatCannotBeWrittenChangesNothingOfTheRemoval) {
         EXPECT_EQ(RunSilently("/S", ProgramPath()), kSuccess);
         EXPECT_FALSE(fixture::Exists(program));
         EXPECT_FALSE(fixture::Exists(group));
-        EXPECT_EQ(ReadFile(sentinel), "Inhalt");
+        EXPECT_EQ(fixture::FileContent(sentinel), "Inhalt");
         EXPECT_EQ(fixture::Entries(root + "\\Ordner.log"), std::vector<std::string>{});
         EXPECT_EQ(fixture::Entries(root + "\\Ziel"), std::vector<std::string>{})
             << "nothing written where the link leads";
     }
 }
-
-// A variable of this process, and so of the programs it starts, until the end of the scope.
-class VariableSet {
-public:
-    VariableSet(const char* name, const std::string& value) : name_(name) {
-        char old[MAX_PATH];
-        DWORD length = GetEnvironmentVariableA(name, old, MAX_PATH);
-        if (length > 0 && length < MAX_PATH) old_ = std::string(old, length);
-        SetEnvironmentVariableA(name, value.c_str());
-    }
-    ~VariableSet() { SetEnvironmentVariableA(name_, old_ ? old_->c_str() : nullptr); }
-    VariableSet(const VariableSet&) = delete;
-    VariableSet& operator=(const VariableSet&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // The system account's temporary folder lets users make files: a default log that a user made
 // first, or may change, is left as it is, and the log goes to a new file beside it.
@@ -603,7 +544,9 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
         std::string named = temp + "\\Torvel98-Deinstallation.log";
         fixture::MakeFile(named, kTheirs);
         if (usersMayChange) fixture::LetEveryoneChange(named);
-        VariableSet tmp("TMP", temp), tempVariable("TEMP", temp);
+        fixture::EnvironmentSet environment;
+        environment.Set("TMP", temp);
+        environment.Set("TEMP", temp);
         WatchedRun run("/S /LOG");
         processIds.push_back(run.ProcessId());
         EXPECT_EQ(run.Wait(), kSuccess);
@@ -612,7 +555,7 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
         auto entries = fixture::Entries(temp);
         std::string written = named;
         if (usersMayChange) {
-            EXPECT_EQ(ReadFile(named), kTheirs) << "left alone";
+            EXPECT_EQ(fixture::FileContent(named), kTheirs) << "left alone";
             ASSERT_EQ(entries.size(), 2u);
             written = temp + "\\" +
                       (entries[0] == "Torvel98-Deinstallation.log" ? entries[1] : entries[0]);
@@ -620,7 +563,7 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
             EXPECT_EQ(written.substr(written.size() - 4), ".log") << written;
         } else {
             EXPECT_EQ(entries, std::vector<std::string>{"Torvel98-Deinstallation.log"});
-            EXPECT_EQ(ReadFile(named).rfind(kTheirs, 0), 0u) << "appended to";
+            EXPECT_EQ(fixture::FileContent(named).rfind(kTheirs, 0), 0u) << "appended to";
         }
         EXPECT_TRUE(EndsWithExitCode(Lines(ReadLog(written)), kSuccess)) << ReadLog(written);
     }
@@ -641,8 +584,8 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
          [](Unattended& t) { return t.program; },
          kSuccess,
          {"Programmordner: " + program, "löschen: " + program + "\\Torvel98.exe",
-          "entfernen: " + program, "Gruppe: " + programs,
-          "löschen: " + group + "\\Torvel 98.lnk", "entfernen: " + group, "Exitcode 0"}},
+          "entfernen: " + program, "Gruppe: " + programs, "löschen: " + group + "\\Torvel 98.lnk",
+          "entfernen: " + group, "Exitcode 0"}},
         {"a Pfad that names the Windows folder",
          [](Unattended&) {
              char windows[MAX_PATH];

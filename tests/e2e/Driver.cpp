@@ -49,6 +49,10 @@ bool OnTheEmulated32BitTier() {
     return tier && std::string(tier) == "win32";
 }
 
+std::string BesideTheTests(const std::string& name) {
+    return ModuleDir() + "\\" + name;
+}
+
 std::string ArtifactDir() {
     std::string dir = ModuleDir() + "\\..\\..\\artifacts";
     CreateDirectoryA(dir.c_str(), nullptr);
@@ -171,9 +175,9 @@ WatchedRun::WatchedRun(const std::string& arguments, const std::string& exe,
     }
     // Started suspended, so that the watch is in place before its first instruction runs.
     if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, bool(outputFile),
-                        CREATE_SUSPENDED,
-                        nullptr, workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
-                        &startup, &process_)) {
+                        CREATE_SUSPENDED, nullptr,
+                        workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup,
+                        &process_)) {
         ADD_FAILURE() << "cannot start " << commandLine;
         process_ = {};
         return;

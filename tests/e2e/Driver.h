@@ -18,6 +18,8 @@ namespace driver {
 std::string ProgramPath();
 // build/artifacts, where screenshots are kept.
 std::string ArtifactDir();
+// A file built beside the test program.
+std::string BesideTheTests(const std::string& name);
 
 // Answering another process through Active Accessibility runs COM's RPC threads in the program
 // beside its GUI thread. The emulated 32-bit Wine runs a 32-bit program's simultaneous threads

@@ -3,13 +3,12 @@
 // versions it knows, and the oldest Windows it runs on in its header. The tier's program, so
 // both builds are covered.
 #include "Driver.h"
+#include "support/Fixture.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,11 +17,6 @@
 using namespace driver;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct LibraryRelease {
     void operator()(HMODULE module) const { FreeLibrary(module); }
@@ -71,12 +65,6 @@ std::vector<std::string> AttributeValues(const std::string& xml, const std::stri
     return values;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 TEST(ProgramFile, ManifestAsksForAdministratorRightsAndNamesWindows7To11) {
@@ -86,7 +74,7 @@ TEST(ProgramFile, ManifestAsksForAdministratorRightsAndNamesWindows7To11) {
               std::vector<std::string>{"requireAdministrator"});
     std::vector<std::string> supported;
     for (const auto& id : AttributeValues(manifest, "supportedOS", "Id"))
-        supported.push_back(Lower(id));
+        supported.push_back(fixture::Lower(id));
     const std::pair<const char*, const char*> windows[] = {
         {"Windows 7", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"},
         {"Windows 8", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"},
@@ -115,7 +103,7 @@ TEST(ProgramFile, ManifestAsksForPerMonitorScalingWithSystemScalingBefore) {
 }
 
 TEST(ProgramFile, HeaderNamesWindows7AsTheOldestSystem) {
-    std::string file = ReadFile(ProgramPath());
+    std::string file = fixture::FileContent(ProgramPath());
     ASSERT_GT(file.size(), sizeof(IMAGE_DOS_HEADER));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
     ASSERT_EQ(dos->e_magic, IMAGE_DOS_SIGNATURE);

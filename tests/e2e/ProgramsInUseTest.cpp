@@ -1,8 +1,10 @@
 // Torvel 98 still open while it is removed: a stand-in for its program runs from the program
 // folder and holds its document, and the real uninstaller is driven from outside.
 #include "Driver.h"
+#include "support/Environment.h"
 #include "support/Fixture.h"
 #include "support/Msaa.h"
+#include "support/Text.h"
 #include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include <restartmanager.h>
 
 #include <algorithm>
-#include <fstream>
 
 using namespace driver;
 
@@ -19,19 +20,9 @@ namespace {
 constexpr DWORD kSuccess = 0, kRestartNeeded = 3010;
 const std::string kSuccessMessage = "Torvel 98 wurde erfolgreich deinstalliert!";
 const std::string kStandInTitle = "Beispiel.tv8 - Torvel 98";
-
-std::string Lower(std::string text) {
-    CharLowerBuffA(text.data(), DWORD(text.size()));
-    return text;
-}
-
-// A file built beside the test program.
-std::string BesideTheTests(const std::string& name) {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string own = path;
-    return own.substr(0, own.find_last_of('\\')) + "\\" + name;
-}
+// The start of the folder's name to which a run moves a running program's file for the next
+// restart.
+constexpr const char* kRestartFolder = "\\Torvel98-Neustart-";
 
 std::string StandInPath() {
     return BesideTheTests("standin.exe");
@@ -109,9 +100,7 @@ private:
 class StillOpen : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        root = fixture::FreshFolder(name);
+        root = fixture::FreshFolderOfThisTest();
         program = root + "\\Torvel 98";
         programs = root + "\\Programs";
         group = programs + "\\Torvel 98";
@@ -283,17 +272,14 @@ TEST_P(StillOpenSilently, ClosesItOrLeavesItForTheNextRestart) {
     } else {
         auto marked = fixture::PendingDeletions();
         auto markEndingIn = [&](const std::string& end) {
-            auto found = std::find_if(marked.begin(), marked.end(), [&](const std::string& m) {
-                return m.size() >= end.size() &&
-                       Lower(m.substr(m.size() - end.size())) == Lower(end);
-            });
-            return found == marked.end() ? std::string() : *found;
+            auto found = fixture::MarksWith(marked, end, fixture::InMark::AtTheEnd);
+            return found.empty() ? std::string() : found.front();
         };
         // The running program's file can be moved: it waits for the restart in a folder of the
         // administrators'. The document it holds cannot, and keeps its place.
         movedProgram = markEndingIn(" Torvel98.exe");
         // Its folder's name is new to everyone: random digits, nothing of the run's process id.
-        std::string prefix = "\\Torvel98-Neustart-";
+        std::string prefix = kRestartFolder;
         size_t named = movedProgram.find(prefix);
         ASSERT_NE(named, std::string::npos) << movedProgram;
         std::string digits = movedProgram.substr(
@@ -342,42 +328,6 @@ struct PlacedFile {
     std::string path;
 };
 
-std::vector<std::string> Lines(const std::string& file) {
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.substr(0, line.find('\r')));
-    return lines;
-}
-
-std::optional<std::string> EnvironmentVariable(const std::string& name) {
-    char value[32767];
-    DWORD length = GetEnvironmentVariableA(name.c_str(), value, sizeof value);
-    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-    return std::string(value, length < sizeof value ? length : 0);
-}
-
-// Variables of this process's environment, which the programs it starts meanwhile inherit; put
-// back as they were when it goes.
-class EnvironmentSet {
-public:
-    EnvironmentSet() = default;
-    EnvironmentSet(const EnvironmentSet&) = delete;
-    EnvironmentSet& operator=(const EnvironmentSet&) = delete;
-    ~EnvironmentSet() {
-        for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved)
-            SetEnvironmentVariableA(saved->first.c_str(),
-                                    saved->second ? saved->second->c_str() : nullptr);
-    }
-    void Set(const std::string& name, const std::string& value) {
-        saved_.emplace_back(name, EnvironmentVariable(name));
-        SetEnvironmentVariableA(name.c_str(), value.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 // A process as the stand-in Restart Manager lists it: "id:type".
 std::string Listed(DWORD processId, RM_APP_TYPE type) {
     return std::to_string(processId) + ":" + std::to_string(int(type));
@@ -406,11 +356,11 @@ public:
 
     // A silent run for which the stand-in lists these processes ("id:type,...").
     std::unique_ptr<WatchedRun> Run(const std::string& listed, bool shutdownHangs) const {
-        EnvironmentSet environment;
+        fixture::EnvironmentSet environment;
         // Wine 8 loads a library in the system folder that is not one of its own in place of
         // its builtin one; the run's environment, which Wine's loader reads in each process,
         // asks for that as well, whatever the prefix's settings.
-        std::string overrides = EnvironmentVariable("WINEDLLOVERRIDES").value_or("");
+        std::string overrides = fixture::EnvironmentVariable("WINEDLLOVERRIDES").value_or("");
         environment.Set("WINEDLLOVERRIDES",
                         overrides + (overrides.empty() ? "" : ";") + "rstrtmgr=n");
         environment.Set("TORVEL_RM_LIST", listed);
@@ -419,7 +369,7 @@ public:
         return std::make_unique<WatchedRun>("/S");
     }
     // The calls it had, in order.
-    std::vector<std::string> Calls() const { return Lines(calls_); }
+    std::vector<std::string> Calls() const { return fixture::Lines(fixture::FileContent(calls_)); }
 
 private:
     static std::string SystemFolder() {
@@ -456,7 +406,7 @@ protected:
     }
     void TearDown() override {
         for (const std::string& mark : fixture::PendingDeletions()) {
-            size_t folder = mark.find("\\Torvel98-Neustart-");
+            size_t folder = mark.find(kRestartFolder);
             if (folder == std::string::npos ||
                 std::find(marksBefore.begin(), marksBefore.end(), mark) != marksBefore.end())
                 continue;
@@ -477,7 +427,7 @@ TEST_F(LeftForTheRestart, TheSessionEndsForNoWindowWhenOneRefuses) {
     WatchedRun run("/S");
     EXPECT_EQ(run.Wait(), kRestartNeeded);
     EXPECT_TRUE(product->Running());
-    std::vector<std::string> heard = Lines(record);
+    std::vector<std::string> heard = fixture::Lines(fixture::FileContent(record));
     auto got = [&](const std::string& line) {
         return std::find(heard.begin(), heard.end(), line) != heard.end();
     };

@@ -13,19 +13,11 @@ namespace {
 class Run : public ::testing::Test {
 protected:
     void SetUp() override {
-        root =
-            fixture::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        program = root + "\\Torvel 98";
-        programs = root + "\\Programs";
-        group = programs + "\\Torvel 98";
-        for (const auto& folder : {program, programs, group})
-            fixture::MakeFolder(folder);
-        for (const char* name : {"Torvel98.exe", "Liesmich.txt", "Beispiel.tv8"})
-            fixture::MakeFile(program + "\\" + name);
-        for (const char* name : {"Torvel 98.lnk", "Liesmich.lnk"})
-            fixture::MakeFile(group + "\\" + name);
-        fixture::Registry::SetProgramPath(program);
-        fixture::Registry::SetPrograms(programs);
+        root = fixture::FreshFolderOfThisTest();
+        fixture::Installation made = fixture::InstallProduct(root);
+        program = made.program;
+        programs = made.programs;
+        group = made.group;
         std::string exe = fixture::QuotedFullPath(ProgramPath());
         entry.emplace(fixture::AppsEntry::OfMachine(KEY_WOW64_32KEY, "TorvelPruefung Torvel 98",
                                                     exe, exe + " /S"));

@@ -11,7 +11,6 @@
 #include <sddl.h>
 #include <tlhelp32.h>
 
-#include <algorithm>
 #include <cstdint>
 
 using namespace driver;
@@ -22,25 +21,6 @@ std::string TempFolder() {
     char temp[MAX_PATH];
     DWORD length = GetTempPathA(MAX_PATH, temp);
     return std::string(temp, length);
-}
-
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH];
-    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    return std::string(full, length);
-}
-
-std::string Lower(std::string text) {
-    CharLowerBuffA(text.data(), DWORD(text.size()));
-    return text;
-}
-
-// Paths as the system names them: the case of a folder on disk may differ from the case asked.
-bool AnyPendingDeletionContains(const std::string& text) {
-    auto pending = fixture::PendingDeletions();
-    return std::any_of(pending.begin(), pending.end(), [&](const std::string& path) {
-        return Lower(path).find(Lower(text)) != std::string::npos;
-    });
 }
 
 // The helper process (a copy of UninstallP.exe) that the uninstaller with this process id
@@ -68,8 +48,7 @@ constexpr DWORD kHelperEndsWithin = 60000;
 class FromInside : public ::testing::Test {
 protected:
     void SetUp() override {
-        root =
-            fixture::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fixture::FreshFolderOfThisTest();
         program = root + "\\Torvel 98";
         group = root + "\\Programs\\Torvel 98";
         sentinel = root + "\\Sentinel.txt";
@@ -144,7 +123,10 @@ TEST_F(FromInside, RemovesItsOwnFileAndFolderAfterTheEnd) {
     EXPECT_FALSE(fixture::Exists(group));
     EXPECT_TRUE(fixture::Exists(sentinel));
     // The helper's copy cannot delete itself while it runs: it is marked for the next restart.
-    EXPECT_TRUE(AnyPendingDeletionContains(fixture::HelperFolder(processId) + "\\UninstallP.exe"));
+    EXPECT_FALSE(fixture::MarksWith(fixture::PendingDeletions(),
+                                    fixture::HelperFolder(processId) + "\\UninstallP.exe",
+                                    fixture::InMark::Anywhere)
+                     .empty());
 }
 
 TEST_F(FromInside, WithASubfolderReports095AndRemovesOnlyItsOwnFile) {
@@ -180,8 +162,7 @@ TEST_F(FromInside, NeinTouchesNothingAndStartsNoHelper) {
 class Helper : public ::testing::Test {
 protected:
     void SetUp() override {
-        root =
-            fixture::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fixture::FreshFolderOfThisTest();
         fixture::MakeFolder(root + "\\Ziel");
         target = root + "\\Ziel\\UninstallP.exe";
         CopyFileA(ProgramPath().c_str(), target.c_str(), FALSE);
@@ -292,7 +273,9 @@ TEST_F(Helper, DeletesOnlyTheImageOfTheProcessItWasGivenAfterItEnded) {
         EXPECT_TRUE(fixture::Exists(decoy));
         EXPECT_TRUE(fixture::Exists(other));
     }
-    EXPECT_FALSE(AnyPendingDeletionContains(FullPath(ProgramPath())))
+    EXPECT_EQ(fixture::MarksWith(fixture::PendingDeletions(), fixture::FullPath(ProgramPath()),
+                                 fixture::InMark::Anywhere),
+              std::vector<std::string>{})
         << "a helper started from anywhere but its temporary copy never marks itself";
 }
 

@@ -1,7 +1,9 @@
 // The unattended removal through the real program, as deployment tools run it: no window at any
 // moment, the outcome in the exit code and the log.
 #include "Driver.h"
+#include "support/Environment.h"
 #include "support/Fixture.h"
+#include "support/Text.h"
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
@@ -9,10 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
 using namespace driver;
+using fixture::Lines;
+using fixture::ReadLog;
 
 namespace {
 
@@ -22,41 +25,8 @@ constexpr DWORD kSuccess = 0, kRestartNeeded = 3010, kFailure = 1603, kAnotherRu
 const std::string kEarlierLine = "eine Zeile von vorher";
 // A user who installed the product for herself, logged on while it is removed.
 constexpr const char* kUsersSid = "S-1-5-21-1000-2000-3000-1002";
-
-std::string Lower(std::string text) {
-    CharLowerBuffA(text.data(), DWORD(text.size()));
-    return text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-// The log, which is UTF-8, in the code page of the texts it is compared with.
-std::string ReadLog(const std::string& path) {
-    std::string utf8 = ReadFile(path);
-    if (utf8.empty()) return {};
-    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()),
-                                     nullptr, 0);
-    EXPECT_GT(length, 0) << "not UTF-8";
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
-    std::string text(wide.size() * 2, '\0');
-    text.resize(size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), text.data(),
-                                           int(text.size()), nullptr, nullptr)));
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
-    return lines;
-}
+// A value of the wrong type where the program expects a path.
+constexpr DWORD kNumber = 42;
 
 // Whether the log's last line names the exit code: it comes last.
 bool EndsWithExitCode(const std::vector<std::string>& lines, DWORD code) {
@@ -65,18 +35,14 @@ bool EndsWithExitCode(const std::vector<std::string>& lines, DWORD code) {
            lines.back().compare(lines.back().size() - last.size(), last.size(), last) == 0;
 }
 
-// Public: the scenarios below prepare its folders.
 class Unattended : public ::testing::Test {
 public:
     void SetUp() override {
-        root =
-            fixture::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fixture::FreshFolderOfThisTest();
         Install();
         log = root + "\\Protokoll.log";
     }
     void TearDown() override {
-        if (!servedAs.empty()) fixture::StopServingAsHost(servedAs);
-        if (!refused.empty()) fixture::RemoveTree(refused);
         for (DWORD id : processIds)
             fixture::RemoveTree(fixture::HelperFolder(id));
         fixture::RemoveTree(root);
@@ -84,17 +50,10 @@ public:
 
     // The product as its installer leaves it, in the test's own folder.
     void Install() {
-        program = root + "\\Torvel 98";
-        programs = root + "\\Programs";
-        group = programs + "\\Torvel 98";
-        for (const auto& folder : {program, programs, group})
-            fixture::MakeFolder(folder);
-        for (const char* name : {"Torvel98.exe", "Liesmich.txt", "Beispiel.tv8"})
-            fixture::MakeFile(program + "\\" + name);
-        for (const char* name : {"Torvel 98.lnk", "Liesmich.lnk"})
-            fixture::MakeFile(group + "\\" + name);
-        fixture::Registry::SetProgramPath(program);
-        fixture::Registry::SetPrograms(programs);
+        fixture::Installation made = fixture::InstallProduct(root);
+        program = made.program;
+        programs = made.programs;
+        group = made.group;
     }
 
     // Runs the program with the switches and the log, watched; its exit code.
@@ -107,359 +66,377 @@ public:
         return code;
     }
 
-    // An entry of Apps & features that the run must leave, or remove.
-    void Expect(fixture::AppsEntry entry, bool stays) {
-        entries.emplace_back(std::move(entry), stays);
-    }
-
     // Put back after everything else: the runs mark files for the next restart.
     fixture::PendingDeletionsKept pending;
     fixture::Registry registry;
-    std::vector<std::pair<fixture::AppsEntry, bool>> entries;
-    std::optional<fixture::ListedProfile> profile;
-    // The host that serves a folder as a share, until the scenario ends.
-    std::string servedAs;
     std::string root, program, programs, group, log;
-    // A folder that a scenario made and that must keep its sentinel; removed after it.
-    std::string refused;
-    // A program folder named in wide characters that the run must remove.
-    std::wstring programFolderGone;
     std::vector<DWORD> processIds;
 };
 
-struct Scenario {
+class EachOutcome;
+
+// One situation of a silent run: what the test prepares beyond the installation, and what the
+// run must end with.
+struct Outcome {
     const char* name;
-    std::function<void(Unattended&)> prepare;
+    void (*prepare)(EachOutcome&);
     DWORD exitCode;
     bool programFolderStays, groupStays;
     std::vector<std::string> logLines;
 };
 
-TEST_F(Unattended, EachOutcomeHasItsExitCodeFolderStateAndLog) {
-    const DWORD number = 42;
+void PrintTo(const Outcome& o, std::ostream* os) {
+    *os << o.name;
+}
+
+// Public: the rows' preparations set up its state.
+class EachOutcome : public Unattended, public ::testing::WithParamInterface<Outcome> {
+public:
+    void TearDown() override {
+        if (!servedAs.empty()) fixture::StopServingAsHost(servedAs);
+        if (!refused.empty()) fixture::RemoveTree(refused);
+        Unattended::TearDown();
+    }
+
+    // An entry of Apps & features that the run must leave, or remove.
+    void Expect(fixture::AppsEntry entry, bool stays) {
+        entries.emplace_back(std::move(entry), stays);
+    }
+
+    std::vector<std::pair<fixture::AppsEntry, bool>> entries;
+    std::optional<fixture::ListedProfile> profile;
+    // The host that serves a folder as a share, until the test ends.
+    std::string servedAs;
+    // A folder that a row made and that must keep its sentinel; removed after it.
+    std::string refused;
+    // A program folder named in wide characters that the run must remove.
+    std::wstring programFolderGone;
+    // A file of the program folder that another process holds open; whether it stays unmarked.
     vcl::UniqueFile held;
-    // The held file stays unmarked.
     bool heldStays = false;
+    // The uninstaller run from a copy (in the program folder), and the folder it starts in.
     std::string ownCopy, startIn;
-    const std::vector<Scenario> scenarios{
-        {"a full removal",
-         [](Unattended&) {},
-         kSuccess,
-         false,
-         false,
-         {"Registry SOFTWARE\\Brenzik\\Torvel98, Pfad: ", "Programmordner: ",
-          "Programmordner: 5 Einträge gelistet, 3 gelöscht, 0 nicht gelöscht, 2 Ordnereinträge "
-          "übergangen",
-          "Programmordner entfernt", "Gruppe entfernt",
-          "Meldung: Torvel 98 wurde erfolgreich deinstalliert!"}},
+};
+
+// How many of the marks for the next restart name the path.
+size_t MarksOf(const std::vector<std::string>& marks, const std::string& path) {
+    return fixture::MarksWith(marks, path, fixture::InMark::Whole).size();
+}
+
+TEST_P(EachOutcome, HasItsExitCodeFolderStateAndLog) {
+    const Outcome& o = GetParam();
+    fixture::MakeFile(log, kEarlierLine + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(o.prepare(*this));
+    // The product's own entry, as its 32-bit installer writes it, naming the program run.
+    std::string exe = fixture::QuotedFullPath(ownCopy.empty() ? ProgramPath() : ownCopy);
+    fixture::AppsEntry productEntry = fixture::AppsEntry::OfMachine(
+        KEY_WOW64_32KEY, "TorvelPruefung Torvel 98", exe, exe + " /S");
+
+    auto pendingBefore = fixture::PendingDeletions();
+    auto code = ownCopy.empty() ? RunSilently("/S", ProgramPath(), startIn)
+                                : RunSilently("/S", ownCopy, program);
+    EXPECT_EQ(code, o.exitCode);
+    bool entryStays = o.exitCode == kFailure;
+    EXPECT_EQ(productEntry.Exists(), entryStays) << "the product's entry in Apps & features";
+    for (const auto& [entry, stays] : entries)
+        EXPECT_EQ(entry.Exists(), stays) << entry.Shown();
+    if (!ownCopy.empty()) {
+        EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(program); }, 10000))
+            << "gone once the helper has ended";
+    }
+    EXPECT_EQ(fixture::Exists(program + "\\Liesmich.txt"), o.programFolderStays);
+    EXPECT_EQ(fixture::Exists(group), o.groupStays);
+    EXPECT_TRUE(fixture::Exists(programs));
+    if (!refused.empty()) {
+        EXPECT_TRUE(fixture::Exists(refused + "\\torvel-sentinel.txt"));
+    }
+    if (!programFolderGone.empty()) {
+        EXPECT_EQ(GetFileAttributesW(programFolderGone.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    if (held) {
+        // The value may hold marks of the same paths already: only a new one counts.
+        auto pendingAfter = fixture::PendingDeletions();
+        for (const std::string& path : {program + "\\Liesmich.txt", program})
+            EXPECT_EQ(MarksOf(pendingAfter, path) > MarksOf(pendingBefore, path), !heldStays)
+                << path << " marked for the next restart";
+        EXPECT_FALSE(fixture::Exists(program + "\\Torvel98.exe"));
+    }
+
+    std::string text = ReadLog(log);
+    auto lines = Lines(text);
+    ASSERT_GE(lines.size(), 3u) << text;
+    EXPECT_EQ(lines.front(), kEarlierLine) << "appended, never replaced";
+    EXPECT_NE(lines[1].find("Start: Deinstallation von Torvel 98, Version 1.0.1.1"),
+              std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[2].find("Befehlszeile: "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("/S"), std::string::npos) << lines[2];
+    std::vector<std::string> expectedLines = o.logLines;
+    expectedLines.push_back(std::string("Eintrag in Apps & Features ") +
+                            (entryStays ? "bleibt: " : "entfernt: ") + productEntry.Shown());
+    for (const std::string& expected : expectedLines) {
+        EXPECT_NE(text.find(expected), std::string::npos) << "log lacks: " << expected << "\nlog:\n"
+                                                          << text;
+    }
+    EXPECT_TRUE(EndsWithExitCode(lines, o.exitCode)) << lines.back();
+}
+
+// Opens the read-me as another program holds a document: for reading, shared only for reading.
+void HoldReadMe(EachOutcome& t) {
+    t.held.reset(CreateFileA((t.program + "\\Liesmich.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                             nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(t.held) << "the read-me not held";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unattended, EachOutcome,
+    ::testing::Values(
+        Outcome{"FullRemoval",
+                [](EachOutcome&) {},
+                kSuccess,
+                false,
+                false,
+                {"Registry SOFTWARE\\Brenzik\\Torvel98, Pfad: ", "Programmordner: ",
+                 "Programmordner: 5 Einträge gelistet, 3 gelöscht, 0 nicht gelöscht, 2 "
+                 "Ordnereinträge übergangen",
+                 "Programmordner entfernt", "Gruppe entfernt",
+                 "Meldung: Torvel 98 wurde erfolgreich deinstalliert!"}},
         // Whichever command line names the program and wherever the entry lies, it goes with
         // the product; an entry that starts another file stays, though it be a copy of the same
         // name and bytes. A link below an entry is never followed: the entry stays.
-        {"Apps & features: the entries of the program's own file and others",
-         [](Unattended& t) {
-             std::string own = fixture::QuotedFullPath(ProgramPath());
-             fixture::MakeFolder(t.root + "\\Kopie");
-             std::string copy = t.root + "\\Kopie\\UninstallP.exe";
-             CopyFileA(ProgramPath().c_str(), copy.c_str(), FALSE);
-             fixture::MakeFolder(t.root + "\\Anderes");
-             fixture::MakeFile(t.root + "\\Anderes\\Entferner.exe");
-             fixture::MakeFolder(t.root + "\\Profil");
-             t.profile.emplace(kUsersSid, t.root + "\\Profil");
-             using Entry = fixture::AppsEntry;
-             std::string unquoted = vcl::Narrow(vcl::FullPathName(vcl::Widen(ProgramPath())));
-             t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Leise", "MsiExec.exe /X{0}",
-                                       unquoted + " /S"),
-                      false);
-             t.Expect(Entry::OfUser(kUsersSid, "TorvelPruefung Benutzer", own), false);
-             Entry tree = Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Baum", own);
-             tree.AddSubkey("Sprachen\\Deutsch");
-             t.Expect(std::move(tree), false);
-             Entry other =
-                 Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Anderes",
-                                  fixture::QuotedFullPath(t.root + "\\Anderes\\Entferner.exe"));
-             Entry linked = Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Verweis", own);
-             linked.AddLink("Anderes", "\\Registry\\Machine\\SOFTWARE\\Microsoft\\Windows\\"
-                                       "CurrentVersion\\Uninstall\\TorvelPruefung Anderes");
-             t.Expect(std::move(other), true);
-             t.Expect(std::move(linked), true);
-             t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Kopie",
-                                       fixture::QuotedFullPath(copy)),
-                      true);
-         },
-         kSuccess,
-         false,
-         false,
-         {"Eintrag in Apps & Features entfernt: HKU\\S-1-5-21-1000-2000-3000-1002\\SOFTWARE\\"
-          "Microsoft\\Windows\\CurrentVersion\\Uninstall\\TorvelPruefung Benutzer",
-          "Eintrag in Apps & Features bleibt: HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
-          "Uninstall\\TorvelPruefung Verweis (64-Bit-Ansicht) (Fehler 1920)"}},
-        {"a non-text Pfad",
-         [&](Unattended&) {
-             fixture::Registry::SetProgramValue(REG_DWORD, &number, sizeof number);
-         },
-         kFailure,
-         true,
-         false,
-         {"Registry, Pfad: Ungültiger Datentyp für 'Pfad'", "Meldung: Registry Fehler! 092",
-          "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
-        {"a non-text Programs",
-         [&](Unattended&) {
-             fixture::Registry::SetProgramsValue(REG_DWORD, &number, sizeof number);
-         },
-         kFailure,
-         false,
-         true,
-         {"Registry, Programs: Ungültiger Datentyp für 'Programs'", "Meldung: Registry Fehler! 093",
-          "Fehlermeldung: Datei nicht gefunden."}},
-        {"a missing group",
-         [](Unattended& t) { fixture::RemoveTree(t.group); },
-         kSuccess,
-         false,
-         false,
-         {"Gruppe nicht vorhanden", "Fehlermeldung: Datei nicht gefunden."}},
-        {"nothing installed, the key and the folders gone",
-         [](Unattended& t) {
-             fixture::Registry::RemoveProductKey();
-             fixture::RemoveTree(t.program);
-             fixture::RemoveTree(t.group);
-         },
-         kSuccess,
-         false,
-         false,
-         {"Pfad: Schlüssel nicht geöffnet", "Programmordner nicht vorhanden",
-          "Gruppe nicht vorhanden"}},
-        {"a second run, the key left as the first run leaves it",
-         [](Unattended& t) {
-             fixture::RemoveTree(t.program);
-             fixture::RemoveTree(t.group);
-         },
-         kSuccess,
-         false,
-         false,
-         {"Programmordner nicht vorhanden", "Gruppe nicht vorhanden"}},
+        Outcome{
+            "AppsEntriesOfTheOwnFileAndOthers",
+            [](EachOutcome& t) {
+                std::string own = fixture::QuotedFullPath(ProgramPath());
+                fixture::MakeFolder(t.root + "\\Kopie");
+                std::string copy = t.root + "\\Kopie\\UninstallP.exe";
+                CopyFileA(ProgramPath().c_str(), copy.c_str(), FALSE);
+                fixture::MakeFolder(t.root + "\\Anderes");
+                fixture::MakeFile(t.root + "\\Anderes\\Entferner.exe");
+                fixture::MakeFolder(t.root + "\\Profil");
+                t.profile.emplace(kUsersSid, t.root + "\\Profil");
+                using Entry = fixture::AppsEntry;
+                std::string unquoted = fixture::FullPath(ProgramPath());
+                t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Leise",
+                                          "MsiExec.exe /X{0}", unquoted + " /S"),
+                         false);
+                t.Expect(Entry::OfUser(kUsersSid, "TorvelPruefung Benutzer", own), false);
+                Entry tree = Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Baum", own);
+                tree.AddSubkey("Sprachen\\Deutsch");
+                t.Expect(std::move(tree), false);
+                Entry other =
+                    Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Anderes",
+                                     fixture::QuotedFullPath(t.root + "\\Anderes\\Entferner.exe"));
+                Entry linked = Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Verweis", own);
+                linked.AddLink("Anderes", "\\Registry\\Machine\\SOFTWARE\\Microsoft\\Windows\\"
+                                          "CurrentVersion\\Uninstall\\TorvelPruefung Anderes");
+                t.Expect(std::move(other), true);
+                t.Expect(std::move(linked), true);
+                t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Kopie",
+                                          fixture::QuotedFullPath(copy)),
+                         true);
+            },
+            kSuccess,
+            false,
+            false,
+            {"Eintrag in Apps & Features entfernt: HKU\\S-1-5-21-1000-2000-3000-1002\\SOFTWARE\\"
+             "Microsoft\\Windows\\CurrentVersion\\Uninstall\\TorvelPruefung Benutzer",
+             "Eintrag in Apps & Features bleibt: HKLM\\SOFTWARE\\Microsoft\\Windows\\"
+             "CurrentVersion\\Uninstall\\TorvelPruefung Verweis (64-Bit-Ansicht) (Fehler "
+             "1920)"}},
+        Outcome{"PfadNotText",
+                [](EachOutcome&) {
+                    fixture::Registry::SetProgramValue(REG_DWORD, &kNumber, sizeof kNumber);
+                },
+                kFailure,
+                true,
+                false,
+                {"Registry, Pfad: Ungültiger Datentyp für 'Pfad'", "Meldung: Registry Fehler! 092",
+                 "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        Outcome{"ProgramsNotText",
+                [](EachOutcome&) {
+                    fixture::Registry::SetProgramsValue(REG_DWORD, &kNumber, sizeof kNumber);
+                },
+                kFailure,
+                false,
+                true,
+                {"Registry, Programs: Ungültiger Datentyp für 'Programs'",
+                 "Meldung: Registry Fehler! 093", "Fehlermeldung: Datei nicht gefunden."}},
+        Outcome{"MissingGroup",
+                [](EachOutcome& t) { fixture::RemoveTree(t.group); },
+                kSuccess,
+                false,
+                false,
+                {"Gruppe nicht vorhanden", "Fehlermeldung: Datei nicht gefunden."}},
+        // Nothing installed: the key and the folders gone.
+        Outcome{"NothingInstalled",
+                [](EachOutcome& t) {
+                    fixture::Registry::RemoveProductKey();
+                    fixture::RemoveTree(t.program);
+                    fixture::RemoveTree(t.group);
+                },
+                kSuccess,
+                false,
+                false,
+                {"Pfad: Schlüssel nicht geöffnet", "Programmordner nicht vorhanden",
+                 "Gruppe nicht vorhanden"}},
+        // A second run: the key left as the first run leaves it, the folders gone.
+        Outcome{"SecondRun",
+                [](EachOutcome& t) {
+                    fixture::RemoveTree(t.program);
+                    fixture::RemoveTree(t.group);
+                },
+                kSuccess,
+                false,
+                false,
+                {"Programmordner nicht vorhanden", "Gruppe nicht vorhanden"}},
         // A folder inside Windows is never the product's; the test makes its own there, so that
         // a guard that let it through would empty nothing but that.
-        {"a refused Pfad: a folder inside Windows",
-         [](Unattended& t) {
-             char windows[MAX_PATH];
-             GetWindowsDirectoryA(windows, MAX_PATH);
-             t.refused =
-                 std::string(windows) + "\\TorvelPruefung-" + std::to_string(GetCurrentProcessId());
-             fixture::MakeFolder(t.refused);
-             fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
-             fixture::Registry::SetProgramPath(t.refused);
-         },
-         kFailure,
-         true,
-         false,
-         {"Programmordner abgelehnt", "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
-        // "Łódź Werk" in code page 1252 is "Lodz Werk": the look-alike keeps what it holds.
-        {"a Pfad that the code page cannot hold, beside its look-alike",
-         [](Unattended& t) {
-             std::wstring real = vcl::Widen(t.root) + L"\\\u0141\u00f3d\u017a Werk";
-             ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
-             ASSERT_TRUE(MoveFileExW((vcl::Widen(t.program) + L"\\Torvel98.exe").c_str(),
-                                     (real + L"\\Torvel98.exe").c_str(), 0));
-             t.refused = t.root + "\\Lodz Werk";
-             fixture::MakeFolder(t.refused);
-             fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
-             fixture::Registry::SetProgramPath(real);
-             t.programFolderGone = real;
-         },
-         kSuccess,
-         true,
-         false,
-         {"Programmordner entfernt"}},
+        Outcome{
+            "PfadInsideWindowsRefused",
+            [](EachOutcome& t) {
+                char windows[MAX_PATH];
+                GetWindowsDirectoryA(windows, MAX_PATH);
+                t.refused = std::string(windows) + "\\TorvelPruefung-" +
+                            std::to_string(GetCurrentProcessId());
+                fixture::MakeFolder(t.refused);
+                fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+                fixture::Registry::SetProgramPath(t.refused);
+            },
+            kFailure,
+            true,
+            false,
+            {"Programmordner abgelehnt", "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        // A Pfad that the code page cannot hold, beside its look-alike: "Łódź Werk" in code page
+        // 1252 is "Lodz Werk", which keeps what it holds.
+        Outcome{"PfadBeyondTheCodePageBesideItsLookAlike",
+                [](EachOutcome& t) {
+                    std::wstring real = vcl::Widen(t.root) + L"\\\u0141\u00f3d\u017a Werk";
+                    ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
+                    ASSERT_TRUE(MoveFileExW((vcl::Widen(t.program) + L"\\Torvel98.exe").c_str(),
+                                            (real + L"\\Torvel98.exe").c_str(), 0));
+                    t.refused = t.root + "\\Lodz Werk";
+                    fixture::MakeFolder(t.refused);
+                    fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+                    fixture::Registry::SetProgramPath(real);
+                    t.programFolderGone = real;
+                },
+                kSuccess,
+                true,
+                false,
+                {"Programmordner entfernt"}},
         // A link on the way may lead anywhere: the folder that the path names is refused.
-        {"a Pfad that is a link to a folder",
-         [](Unattended& t) {
-             t.refused = t.root + "\\Ziel";
-             fixture::MakeFolder(t.refused);
-             fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
-             fixture::MakeSymbolicLink(t.refused, t.root + "\\Verweis");
-             fixture::Registry::SetProgramPath(t.root + "\\Verweis");
-         },
-         kFailure,
-         true,
-         false,
-         {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner",
-          "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
-        {"a Pfad below a folder that is a link",
-         [](Unattended& t) {
-             t.refused = t.root + "\\Ziel";
-             fixture::MakeFolder(t.refused);
-             fixture::MakeFolder(t.refused + "\\Torvel 98");
-             fixture::MakeFile(t.refused + "\\Torvel 98\\torvel-sentinel.txt");
-             fixture::MakeSymbolicLink(t.refused, t.root + "\\Verweis");
-             fixture::Registry::SetProgramPath(t.root + "\\Verweis\\Torvel 98");
-             t.refused += "\\Torvel 98";
-         },
-         kFailure,
-         true,
-         false,
-         {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner"}},
-        {"a file held open by another process",
-         [&](Unattended& t) {
-             held.reset(CreateFileA((t.program + "\\Liesmich.txt").c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-         },
-         kRestartNeeded,
-         true,
-         false,
-         {"Programmordner: nicht gelöscht: Liesmich.txt (Fehler 32)",
-          "Programmordner: beim nächsten Neustart: ", "zum Entfernen beim nächsten Neustart"}},
+        Outcome{"PfadIsALinkToAFolder",
+                [](EachOutcome& t) {
+                    t.refused = t.root + "\\Ziel";
+                    fixture::MakeFolder(t.refused);
+                    fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+                    fixture::MakeSymbolicLink(t.refused, t.root + "\\Verweis");
+                    fixture::Registry::SetProgramPath(t.root + "\\Verweis");
+                },
+                kFailure,
+                true,
+                false,
+                {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner",
+                 "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        Outcome{"PfadBelowAFolderThatIsALink",
+                [](EachOutcome& t) {
+                    t.refused = t.root + "\\Ziel";
+                    fixture::MakeFolder(t.refused);
+                    fixture::MakeFolder(t.refused + "\\Torvel 98");
+                    fixture::MakeFile(t.refused + "\\Torvel 98\\torvel-sentinel.txt");
+                    fixture::MakeSymbolicLink(t.refused, t.root + "\\Verweis");
+                    fixture::Registry::SetProgramPath(t.root + "\\Verweis\\Torvel 98");
+                    t.refused += "\\Torvel 98";
+                },
+                kFailure,
+                true,
+                false,
+                {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner"}},
+        Outcome{
+            "FileHeldOpenByAnotherProcess",
+            HoldReadMe,
+            kRestartNeeded,
+            true,
+            false,
+            {"Programmordner: nicht gelöscht: Liesmich.txt (Fehler 32)",
+             "Programmordner: beim nächsten Neustart: ", "zum Entfernen beim nächsten Neustart"}},
         // Marked by its path, the file would be deleted wherever a junction that a user put in
         // the way before the restart leads: it stays, and the log says what to do.
-        {"a file held open in a folder that users may change",
-         [&](Unattended& t) {
-             held.reset(CreateFileA((t.program + "\\Liesmich.txt").c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-             fixture::LetEveryoneChange(t.program);
-             heldStays = true;
-         },
-         kFailure,
-         true,
-         false,
-         {"Programmordner: bleibt, da Benutzer den Weg zur Datei ändern können: ",
-          "(das Programm schließen, das sie verwendet, und die Deinstallation erneut ausführen)",
-          "Programmordner nicht entfernt"}},
-        // A shortcut's "Start in" or a double click in Explorer starts it in the program folder.
-        {"started inside the program folder, the uninstaller elsewhere",
-         [&](Unattended& t) { startIn = t.program; },
-         kSuccess,
-         false,
-         false,
-         {"Programmordner entfernt"}},
-        {"a Pfad longer than 260 characters",
-         [](Unattended& t) {
-             std::string longer = t.root + "\\" + std::string(120, 'L') + "\\" +
-                                  std::string(120, 'M') + "\\Torvel 98";
-             ASSERT_GT(longer.size(), 260u);
-             // Made in the form that has no length limit, one folder at a time.
-             std::wstring extended = L"\\\\?\\" + vcl::Widen(longer);
-             for (size_t end = extended.find(L'\\', 7); end != std::wstring::npos;
-                  end = extended.find(L'\\', end + 1))
-                 CreateDirectoryW(extended.substr(0, end).c_str(), nullptr);
-             ASSERT_TRUE(CreateDirectoryW(extended.c_str(), nullptr));
-             vcl::UniqueFile file(CreateFileW((extended + L"\\Torvel98.exe").c_str(), GENERIC_WRITE,
-                                              0, nullptr, CREATE_NEW, 0, nullptr));
-             ASSERT_TRUE(file);
-             fixture::Registry::SetProgramPath(longer);
-             t.programFolderGone = L"\\\\?\\" + vcl::Widen(longer);
-         },
-         kSuccess,
-         true,
-         false,
-         {"Programmordner entfernt"}},
-        // Entries that name another file of the folder, or the program's own file through a
-        // share, which is never opened, stay.
-        {"the usual layout, the program inside its folder",
-         [&](Unattended& t) {
-             ownCopy = t.program + "\\UninstallP.exe";
-             CopyFileA(ProgramPath().c_str(), ownCopy.c_str(), FALSE);
-             t.servedAs = "torvel-host";
-             fixture::ServeAsHost(t.servedAs, t.root);
-             t.Expect(fixture::AppsEntry::OfMachine(
-                          KEY_WOW64_64KEY, "TorvelPruefung Programm",
-                          fixture::QuotedFullPath(t.program + "\\Torvel98.exe")),
-                      true);
-             t.Expect(
-                 fixture::AppsEntry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Freigabe",
-                                               "\"\\\\torvel-host\\Torvel 98\\UninstallP.exe\" /S"),
-                 true);
-         },
-         kSuccess,
-         false,
-         false,
-         {"Übergabe an das Hilfsprogramm: ",
-          "Programmordner wird nach dem Ende vom Hilfsprogramm entfernt"}},
-        // Last: the key stays closed to the program until the test ends.
-        {"a product key that the program may not open",
-         [](Unattended&) { fixture::Registry::DenyProductKey(); },
-         kFailure,
-         true,
-         true,
-         {"Pfad: Schlüssel nicht geöffnet (Fehler 5)",
-          "Fehlermeldung: Für die Deinstallation werden Administratorrechte benötigt."}},
-    };
-    for (const Scenario& s : scenarios) {
-        SCOPED_TRACE(s.name);
-        fixture::RemoveTree(root);
-        fixture::MakeFolder(root);
-        Install();
-        fixture::MakeFile(log, kEarlierLine + "\r\n");
-        held.reset();
-        heldStays = false;
-        ownCopy.clear();
-        startIn.clear();
-        s.prepare(*this);
-        // The product's own entry, as its 32-bit installer writes it, naming the program run.
-        std::string exe = fixture::QuotedFullPath(ownCopy.empty() ? ProgramPath() : ownCopy);
-        fixture::AppsEntry productEntry = fixture::AppsEntry::OfMachine(
-            KEY_WOW64_32KEY, "TorvelPruefung Torvel 98", exe, exe + " /S");
-
-        auto pendingBefore = fixture::PendingDeletions();
-        auto code = ownCopy.empty() ? RunSilently("/S", ProgramPath(), startIn)
-                                    : RunSilently("/S", ownCopy, program);
-        EXPECT_EQ(code, s.exitCode);
-        bool entryStays = s.exitCode == kFailure;
-        EXPECT_EQ(productEntry.Exists(), entryStays) << "the product's entry in Apps & features";
-        for (const auto& [entry, stays] : entries)
-            EXPECT_EQ(entry.Exists(), stays) << entry.Shown();
-        if (!ownCopy.empty()) {
-            EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(program); }, 10000))
-                << "gone once the helper has ended";
-        }
-        EXPECT_EQ(fixture::Exists(program + "\\Liesmich.txt"), s.programFolderStays);
-        EXPECT_EQ(fixture::Exists(group), s.groupStays);
-        EXPECT_TRUE(fixture::Exists(programs));
-        if (!refused.empty()) {
-            EXPECT_TRUE(fixture::Exists(refused + "\\torvel-sentinel.txt"));
-            fixture::RemoveTree(refused);
-            refused.clear();
-        }
-        if (!programFolderGone.empty()) {
-            EXPECT_EQ(GetFileAttributesW(programFolderGone.c_str()), INVALID_FILE_ATTRIBUTES);
-            programFolderGone.clear();
-        }
-        if (held) {
-            // An earlier scenario marked the same paths.
-            auto marks = [](const std::vector<std::string>& pending, const std::string& path) {
-                return std::count_if(pending.begin(), pending.end(),
-                                     [&](const std::string& p) { return Lower(p) == Lower(path); });
-            };
-            auto pending = fixture::PendingDeletions();
-            for (const std::string& path : {program + "\\Liesmich.txt", program})
-                EXPECT_EQ(marks(pending, path) > marks(pendingBefore, path), !heldStays)
-                    << path << " marked for the next restart";
-            EXPECT_FALSE(fixture::Exists(program + "\\Torvel98.exe"));
-        }
-
-        std::string text = ReadLog(log);
-        auto lines = Lines(text);
-        ASSERT_GE(lines.size(), 3u) << text;
-        EXPECT_EQ(lines.front(), kEarlierLine) << "appended, never replaced";
-        EXPECT_NE(lines[1].find("Start: Deinstallation von Torvel 98, Version 1.0.1.1"),
-                  std::string::npos)
-            << lines[1];
-        EXPECT_NE(lines[2].find("Befehlszeile: "), std::string::npos) << lines[2];
-        EXPECT_NE(lines[2].find("/S"), std::string::npos) << lines[2];
-        std::vector<std::string> expectedLines = s.logLines;
-        expectedLines.push_back(std::string("Eintrag in Apps & Features ") +
-                                (entryStays ? "bleibt: " : "entfernt: ") + productEntry.Shown());
-        for (const std::string& expected : expectedLines) {
-            EXPECT_NE(text.find(expected), std::string::npos)
-                << "log lacks: " << expected << "\nlog:\n"
-                << text;
-        }
-        EXPECT_TRUE(EndsWithExitCode(lines, s.exitCode)) << lines.back();
-        held.reset();
-        entries.clear();
-        profile.reset();
-        if (!servedAs.empty()) fixture::StopServingAsHost(servedAs);
-        servedAs.clear();
-    }
-}
+        Outcome{"FileHeldOpenInAFolderThatUsersMayChange",
+                [](EachOutcome& t) {
+                    HoldReadMe(t);
+                    fixture::LetEveryoneChange(t.program);
+                    t.heldStays = true;
+                },
+                kFailure,
+                true,
+                false,
+                {"Programmordner: bleibt, da Benutzer den Weg zur Datei ändern können: ",
+                 "(das Programm schließen, das sie verwendet, und die Deinstallation erneut "
+                 "ausführen)",
+                 "Programmordner nicht entfernt"}},
+        // Started inside the program folder, the uninstaller elsewhere: a shortcut's "Start in"
+        // or a double click in Explorer starts it so.
+        Outcome{"StartedInsideTheProgramFolder",
+                [](EachOutcome& t) { t.startIn = t.program; },
+                kSuccess,
+                false,
+                false,
+                {"Programmordner entfernt"}},
+        Outcome{"PfadLongerThan260Characters",
+                [](EachOutcome& t) {
+                    std::string longer = t.root + "\\" + std::string(120, 'L') + "\\" +
+                                         std::string(120, 'M') + "\\Torvel 98";
+                    ASSERT_GT(longer.size(), 260u);
+                    // Made in the form that has no length limit, one folder at a time.
+                    std::wstring extended = L"\\\\?\\" + vcl::Widen(longer);
+                    for (size_t end = extended.find(L'\\', 7); end != std::wstring::npos;
+                         end = extended.find(L'\\', end + 1))
+                        CreateDirectoryW(extended.substr(0, end).c_str(), nullptr);
+                    ASSERT_TRUE(CreateDirectoryW(extended.c_str(), nullptr));
+                    vcl::UniqueFile file(CreateFileW((extended + L"\\Torvel98.exe").c_str(),
+                                                     GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                                                     nullptr));
+                    ASSERT_TRUE(file);
+                    fixture::Registry::SetProgramPath(longer);
+                    t.programFolderGone = L"\\\\?\\" + vcl::Widen(longer);
+                },
+                kSuccess,
+                true,
+                false,
+                {"Programmordner entfernt"}},
+        // The usual layout, the program inside its folder. Entries that name another file of the
+        // folder, or the program's own file through a share, which is never opened, stay.
+        Outcome{"ProgramInsideItsFolder",
+                [](EachOutcome& t) {
+                    t.ownCopy = t.program + "\\UninstallP.exe";
+                    CopyFileA(ProgramPath().c_str(), t.ownCopy.c_str(), FALSE);
+                    t.servedAs = "torvel-host";
+                    fixture::ServeAsHost(t.servedAs, t.root);
+                    t.Expect(fixture::AppsEntry::OfMachine(
+                                 KEY_WOW64_64KEY, "TorvelPruefung Programm",
+                                 fixture::QuotedFullPath(t.program + "\\Torvel98.exe")),
+                             true);
+                    t.Expect(fixture::AppsEntry::OfMachine(
+                                 KEY_WOW64_64KEY, "TorvelPruefung Freigabe",
+                                 "\"\\\\torvel-host\\Torvel 98\\UninstallP.exe\" /S"),
+                             true);
+                },
+                kSuccess,
+                false,
+                false,
+                {"Übergabe an das Hilfsprogramm: ",
+                 "Programmordner wird nach dem Ende vom Hilfsprogramm entfernt"}},
+        // The key stays closed to the program until the test ends.
+        Outcome{"ProductKeyThatTheProgramMayNotOpen",
+                [](EachOutcome&) { fixture::Registry::DenyProductKey(); },
+                kFailure,
+                true,
+                true,
+                {"Pfad: Schlüssel nicht geöffnet (Fehler 5)",
+                 "Fehlermeldung: Für die Deinstallation werden Administratorrechte benötigt."}}),
+    [](const ::testing::TestParamInfo<Outcome>& info) { return std::string(info.param.name); });
 
 TEST_F(Unattended, EveryFormOfTheSwitchRemovesWithoutAWindowAndHelpShowsOne) {
     for (const char* form : {"/S", "-s", "/SILENT", "-VerySilent", "/quiet", "-QUIET"}) {
@@ -565,30 +542,12 @@ TEST_F(Unattended, ALogThatCannotBeWrittenChangesNothingOfTheRemoval) {
         EXPECT_EQ(RunSilently("/S", ProgramPath()), kSuccess);
         EXPECT_FALSE(fixture::Exists(program));
         EXPECT_FALSE(fixture::Exists(group));
-        EXPECT_EQ(ReadFile(sentinel), "Inhalt");
+        EXPECT_EQ(fixture::FileContent(sentinel), "Inhalt");
         EXPECT_EQ(fixture::Entries(root + "\\Ordner.log"), std::vector<std::string>{});
         EXPECT_EQ(fixture::Entries(root + "\\Ziel"), std::vector<std::string>{})
             << "nothing written where the link leads";
     }
 }
-
-// A variable of this process, and so of the programs it starts, until the end of the scope.
-class VariableSet {
-public:
-    VariableSet(const char* name, const std::string& value) : name_(name) {
-        char old[MAX_PATH];
-        DWORD length = GetEnvironmentVariableA(name, old, MAX_PATH);
-        if (length > 0 && length < MAX_PATH) old_ = std::string(old, length);
-        SetEnvironmentVariableA(name, value.c_str());
-    }
-    ~VariableSet() { SetEnvironmentVariableA(name_, old_ ? old_->c_str() : nullptr); }
-    VariableSet(const VariableSet&) = delete;
-    VariableSet& operator=(const VariableSet&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // The system account's temporary folder lets users make files: a default log that a user made
 // first, or may change, is left as it is, and the log goes to a new file beside it.
@@ -604,7 +563,9 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
         std::string named = temp + "\\Torvel98-Deinstallation.log";
         fixture::MakeFile(named, kTheirs);
         if (usersMayChange) fixture::LetEveryoneChange(named);
-        VariableSet tmp("TMP", temp), tempVariable("TEMP", temp);
+        fixture::EnvironmentSet environment;
+        environment.Set("TMP", temp);
+        environment.Set("TEMP", temp);
         WatchedRun run("/S /LOG");
         processIds.push_back(run.ProcessId());
         EXPECT_EQ(run.Wait(), kSuccess);
@@ -613,7 +574,7 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
         auto entries = fixture::Entries(temp);
         std::string written = named;
         if (usersMayChange) {
-            EXPECT_EQ(ReadFile(named), kTheirs) << "left alone";
+            EXPECT_EQ(fixture::FileContent(named), kTheirs) << "left alone";
             ASSERT_EQ(entries.size(), 2u);
             written = temp + "\\" +
                       (entries[0] == "Torvel98-Deinstallation.log" ? entries[1] : entries[0]);
@@ -621,7 +582,7 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
             EXPECT_EQ(written.substr(written.size() - 4), ".log") << written;
         } else {
             EXPECT_EQ(entries, std::vector<std::string>{"Torvel98-Deinstallation.log"});
-            EXPECT_EQ(ReadFile(named).rfind(kTheirs, 0), 0u) << "appended to";
+            EXPECT_EQ(fixture::FileContent(named).rfind(kTheirs, 0), 0u) << "appended to";
         }
         EXPECT_TRUE(EndsWithExitCode(Lines(ReadLog(written)), kSuccess)) << ReadLog(written);
     }
@@ -642,8 +603,8 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
          [](Unattended& t) { return t.program; },
          kSuccess,
          {"Programmordner: " + program, "löschen: " + program + "\\Torvel98.exe",
-          "entfernen: " + program, "Gruppe: " + programs,
-          "löschen: " + group + "\\Torvel 98.lnk", "entfernen: " + group, "Exitcode 0"}},
+          "entfernen: " + program, "Gruppe: " + programs, "löschen: " + group + "\\Torvel 98.lnk",
+          "entfernen: " + group, "Exitcode 0"}},
         {"a Pfad that names the Windows folder",
          [](Unattended&) {
              char windows[MAX_PATH];

@@ -5,13 +5,11 @@
 // copy of the prefix made for it (tools/run-isolated): the all-users start menu is the system's.
 #include "e2e/Driver.h"
 #include "support/Fixture.h"
+#include "support/Text.h"
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 using namespace driver;
 
@@ -23,18 +21,6 @@ constexpr const char* kProfileList = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVe
 constexpr const char* kUserShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 const std::string kSuccessMessage = "Torvel 98 wurde erfolgreich deinstalliert!";
-
-// The log, UTF-8 in its file, in the code page of this program's texts.
-std::string ReadLog(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    std::string utf8 = content.str();
-    std::wstring wide(utf8.size(), L'\0');
-    wide.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(),
-                                           int(wide.size()))));
-    return vcl::Narrow(wide);
-}
 
 // Anna, who installed the product, as Windows lists a user who is not logged on.
 std::string EnterAnnasProfile() {
@@ -203,7 +189,7 @@ TEST_P(EveryStartMenu, RemovesTheGroupWhereverItIsAndTellsTheTruth) {
         std::string log = root + "\\Protokoll.log";
         WatchedRun run("/S \"/LOG=" + log + "\"");
         EXPECT_EQ(run.Wait(), s.exitCode);
-        std::string written = ReadLog(log);
+        std::string written = fixture::ReadLog(log);
         for (const std::string& line : s.logLines)
             EXPECT_NE(written.find(line), std::string::npos) << line << "\nin:\n" << written;
     } else {

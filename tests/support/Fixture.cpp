@@ -1,13 +1,17 @@
 #include "Fixture.h"
 
+#include "Text.h"
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
+
+#include <gtest/gtest.h>
 
 #include <sddl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <stdexcept>
 
 namespace fixture {
@@ -63,17 +67,6 @@ std::string ShellQuoted(const std::string& s) {
     return out + "'";
 }
 
-std::string FileText(const std::string& path) {
-    vcl::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
-    std::string text;
-    char buffer[4096];
-    DWORD read = 0;
-    while (file && ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
-        text.append(buffer, read);
-    return text;
-}
-
 // The folder in which the harness that started the tests (tools/wine-run) takes host commands.
 std::string HostCommandFolder() {
     char folder[MAX_PATH] = "";
@@ -116,7 +109,7 @@ void RunHostShell(const std::string& command) {
     bool finished = false;
     for (int i = 0; i < 6000 && !(finished = Exists(status)); ++i)
         Sleep(10);
-    std::string code = FileText(status), said = FileText(errors);
+    std::string code = FileContent(status), said = FileContent(errors);
     for (const std::string& file : {status, errors, script})
         DeleteFileA(file.c_str());
     if (!finished) throw std::runtime_error("host shell did not finish within 60 s: " + command);
@@ -196,6 +189,12 @@ std::string FreshFolder(const std::string& name) {
     return folder;
 }
 
+std::string FreshFolderOfThisTest() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return FreshFolder(name);
+}
+
 void RemoveTree(const std::string& windowsPath) {
     std::string unix = UnixPath(windowsPath);
     if (unix.size() > 1) RunHostShell("rm -rf " + ShellQuoted(unix));
@@ -247,6 +246,18 @@ void MakeFile(const std::string& path, const std::string& content) {
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     if (file) WriteFile(file.get(), content.data(), DWORD(content.size()), &written, nullptr);
+}
+
+std::string FileContent(const std::string& path) {
+    vcl::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    std::string content;
+    char buffer[4096];
+    DWORD read = 0;
+    while (file && ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+        content.append(buffer, read);
+    return content;
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
@@ -367,8 +378,25 @@ void SetText(HKEY key, const char* name, const std::string& text, DWORD type = R
 
 } // namespace
 
+std::string FullPath(const std::string& path) {
+    return vcl::Narrow(vcl::FullPathName(vcl::Widen(path)));
+}
+
 std::string QuotedFullPath(const std::string& path) {
-    return "\"" + vcl::Narrow(vcl::FullPathName(vcl::Widen(path))) + "\"";
+    return "\"" + FullPath(path) + "\"";
+}
+
+Installation InstallProduct(const std::string& root) {
+    Installation made{root + "\\Torvel 98", root + "\\Programs", root + "\\Programs\\Torvel 98"};
+    for (const auto& folder : {made.program, made.programs, made.group})
+        MakeFolder(folder);
+    for (const char* name : {"Torvel98.exe", "Liesmich.txt", "Beispiel.tv8"})
+        MakeFile(made.program + "\\" + name);
+    for (const char* name : {"Torvel 98.lnk", "Liesmich.lnk"})
+        MakeFile(made.group + "\\" + name);
+    Registry::SetProgramPath(made.program);
+    Registry::SetPrograms(made.programs);
+    return made;
 }
 
 AppsEntry AppsEntry::OfMachine(REGSAM view, const std::string& name,
@@ -506,6 +534,27 @@ std::vector<std::string> PendingDeletions() {
     for (size_t i = 0; i + 1 < renames.size(); i += 2)
         if (renames[i + 1].empty()) deletions.push_back(Narrow(renames[i]));
     return deletions;
+}
+
+std::vector<std::string> MarksWith(const std::vector<std::string>& marks, const std::string& text,
+                                   InMark where) {
+    std::string lowered = Lower(text);
+    auto holds = [&](const std::string& mark) {
+        std::string m = Lower(mark);
+        switch (where) {
+        case InMark::Whole:
+            return m == lowered;
+        case InMark::AtTheEnd:
+            return m.size() >= lowered.size() &&
+                   m.compare(m.size() - lowered.size(), lowered.size(), lowered) == 0;
+        case InMark::Anywhere:
+            return m.find(lowered) != std::string::npos;
+        }
+        return false;
+    };
+    std::vector<std::string> found;
+    std::copy_if(marks.begin(), marks.end(), std::back_inserter(found), holds);
+    return found;
 }
 
 PendingDeletionsKept::PendingDeletionsKept() {

@@ -20,6 +20,8 @@ inline constexpr const char* kNoDesignInfo =
 
 // A fresh, empty folder for one test below the temporary folder.
 std::string FreshFolder(const std::string& name);
+// The same, named after the running test; a parameterised case's "Test/Case" gives "Test-Case".
+std::string FreshFolderOfThisTest();
 // Has the harness that started the tests (tools/wine-run) run a command of the host's shell and
 // waits for it; a command that fails (or does not end within 60 s) raises std::runtime_error
 // with its exit status and what it wrote to stderr.
@@ -58,6 +60,8 @@ std::string HelperFolder(DWORD processId, int number = 0);
 
 void MakeFolder(const std::string& path);
 void MakeFile(const std::string& path, const std::string& content = "Torvel 98");
+// What a file holds, byte for byte; empty when it cannot be read. Others may be writing it.
+std::string FileContent(const std::string& path);
 bool Exists(const std::string& path);
 // The names in a folder, without "." and "..", sorted as the file list sorts them.
 std::vector<std::string> Entries(const std::string& folder);
@@ -96,8 +100,18 @@ private:
     bool hadShellFolders_ = false;
 };
 
+// The full path of a path, "." and ".." resolved against the current folder.
+std::string FullPath(const std::string& path);
 // The full path of a file in quotes, as an installer writes it into a command line.
 std::string QuotedFullPath(const std::string& path);
+
+// The product as its installer leaves it below a folder: the program folder "Torvel 98" with its
+// program, its read-me and an example, the Programs folder with the group "Torvel 98" and its two
+// shortcuts, and the registry values that name both (Registry puts them back).
+struct Installation {
+    std::string program, programs, group;
+};
+Installation InstallProduct(const std::string& root);
 
 // An entry of Apps & features as an installer writes it: the product's name and the two command
 // lines that remove it, in the machine's Uninstall key in one view or in a user's hive. It must
@@ -156,6 +170,12 @@ private:
 
 // The files and folders marked for deletion at the next restart (MoveFileEx), as DOS paths.
 std::vector<std::string> PendingDeletions();
+// Where a mark holds the text looked for: as its whole path, at its end, or anywhere in it.
+enum class InMark { Whole, AtTheEnd, Anywhere };
+// The marks among these that hold the text there, whatever its case: Windows ignores case in
+// paths, and a folder's case on disk may differ from the case asked.
+std::vector<std::string> MarksWith(const std::vector<std::string>& marks, const std::string& text,
+                                   InMark where);
 // The value that holds those marks (PendingFileRenameOperations), saved on construction and put
 // back exactly as it was on destruction: absent, or with the same type and bytes. A test that
 // starts something which marks files keeps one of these beyond the end of whatever marks them.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,9 +25,7 @@ class Removal : public ::testing::Test {
 public:
     void SetUp() override {
         // Each parameterised case in a folder of its own.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        root = fixture::FreshFolder(name);
+        root = fixture::FreshFolderOfThisTest();
         program = root + "\\Programm";
         programs = root + "\\Programs";
         group = programs + "\\Torvel 98";

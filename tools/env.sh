@@ -88,8 +88,8 @@ install_packages() {
 # Settings every prefix of the project gets, made with the tier's Wine and no DISPLAY (making a
 # prefix shows nothing and needs no X server): a virtual desktop so Wine draws window frames under
 # Xvfb, as large as a screen that runs at twice the design resolution (Wine keeps a window within
-# it), Marlett so the caption buttons draw as symbols, and the fonts' Windows metrics. A change here
-# is a change of both prefixes' configuration: count up both markers.
+# it), Marlett so the caption buttons draw as symbols, and the fonts' Windows metrics. Part of both
+# prefixes' configuration: a change here makes both anew (see configuration_hash).
 configure_prefix() (
     unset DISPLAY
     run_wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
@@ -106,6 +106,17 @@ configure_prefix() (
     cp /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf "$fonts"/ 2>/dev/null || true
     own_profile_folders
 )
+
+# A short hash of how a folder is made: the text of the named functions as bash prints them
+# (comments and layout do not count) and the values of the named variables. A setup names its
+# marker file after it, so that a change to any of them makes the folder anew at the next run.
+configuration_hash() {
+    local name text=
+    for name in "$@"; do
+        text+=$(declare -f "$name" || declare -p "$name") || return 1
+    done
+    sha256sum <<<"$text" | cut -c1-16
+}
 
 # Wine links the user's Desktop, Documents, Downloads, Music, Pictures, Videos and Templates to
 # the host's home folder, and a test that deletes in one of them would delete the developer's

@@ -155,9 +155,20 @@ start_xvfb() {
     return 1
 }
 
+# Ends the wineservers of both prefixes, whose programs draw on the display, then the Xvfb: a
+# script that started them leaves nothing running, however it ends.
 stop_xvfb() {
     WINEPREFIX=$W32_PREFIX wineserver -k 2>/dev/null || true
     WINEPREFIX=${TORVEL_WINEPREFIX:-$ROOT/build/wineprefix} wineserver -k 2>/dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     return 0
+}
+
+# Starts WINEPREFIX's wineserver anew and keeps it up (-p) until it is ended: a wineserver that
+# is running already keeps the display it was started with (none, or an Xvfb gone since), and
+# the script's programs must draw on its display; kept up, it saves each program start about a
+# second.
+restart_wineserver() {
+    wineserver -k 2>/dev/null || true
+    wineserver -p
 }

@@ -1,5 +1,4 @@
-# Shared settings for the project's scripts; sourced, never run, and sourced first: a script may
-# be run again from its start with its original arguments (see below).
+# Shared settings and helpers for the project's scripts; sourced, never run.
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${TORVEL_WINEPREFIX:-$ROOT/build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -10,12 +9,24 @@ export WINEARCH=win64
 # loader's heap at a random place up to 1 GiB above it. About once in two thousand starts that heap
 # lies across 0x7ffe0000, where Wine must map the shared user data, and the program ends before
 # it runs with exit code 1, silently under WINEDEBUG=-all. Without address randomization the heap
-# starts right after the loader; every program a script starts inherits it, so a script that
-# sources this file runs itself again that way, once.
-if [[ -z ${TORVEL_FIXED_LAYOUT:-} && $- != *i* ]] && setarch "$(uname -m)" -R true 2>/dev/null; then
-    export TORVEL_FIXED_LAYOUT=1
-    exec setarch "$(uname -m)" -R "$0" "$@"
+# starts right after the loader. So every Wine program the scripts start goes through
+# WINE_COMMAND, which turns randomization off for it: run_wine below, and tools/wine-run, through
+# which CTest starts every test program. What Wine starts in turn (the uninstaller a test starts,
+# Wine's own services) inherits the layout. The wineserver needs none: it maps the shared user
+# data wherever the kernel puts it. Where the kernel refuses (some containers), Wine starts as it
+# is.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    FIXED_LAYOUT=(setarch "$(uname -m)" -R)
+else
+    FIXED_LAYOUT=()
 fi
+# Debian's Wine; use_wine32 switches to the 32-bit tier's.
+WINE_COMMAND=("${FIXED_LAYOUT[@]}" wine)
+
+# Runs a Windows program, or one of Wine's own (reg, wineboot, winepath, cmd), on WINEPREFIX.
+run_wine() {
+    "${WINE_COMMAND[@]}" "$@"
+}
 
 # Configures a build folder of the sources in ROOT for a tool chain file; further arguments go to
 # CMake. The tool chain counts only at a folder's first configuration: named again, CMake would
@@ -33,7 +44,7 @@ configure() {
 unix_path() {
     local out
     out=$(mktemp)
-    winepath -u "$1" >"$out" 2>/dev/null
+    run_wine winepath -u "$1" >"$out" 2>/dev/null
     cat "$out"
     rm -f "$out"
 }
@@ -45,9 +56,11 @@ W32_ROOT=$W32_HOME/root
 W32_PREFIX=${TORVEL_W32_PREFIX:-$W32_HOME/prefix}
 W32_WINE=$W32_ROOT/usr/lib/wine/wine64
 
-# Points Wine at the 32-bit tier's prefix and the emulator at its i386 libraries.
+# Points the scripts' Wine at the 32-bit tier's loader and prefix, and the emulator at its i386
+# libraries.
 use_wine32() {
     export WINEPREFIX=$W32_PREFIX QEMU_LD_PREFIX=$W32_ROOT
+    WINE_COMMAND=("${FIXED_LAYOUT[@]}" "$W32_WINE")
 }
 
 # The Windows name of a host path, through Wine's drive Z:.
@@ -72,26 +85,37 @@ install_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Settings every prefix of the project gets, made with the given wine loader and no DISPLAY (the
-# prefix is configured before any window is shown): a virtual desktop so Wine draws window frames
-# under Xvfb, as large as a screen that runs at twice the design resolution (Wine keeps a window
-# within it), Marlett so the caption buttons draw as symbols, and the fonts' Windows metrics.
-# A change here is a change of both prefixes' configuration: count up both markers.
-configure_prefix() {
-    local wine=$1
-    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1920x1080 /f >/dev/null 2>&1
+# Settings every prefix of the project gets, made with the tier's Wine and no DISPLAY (making a
+# prefix shows nothing and needs no X server): a virtual desktop so Wine draws window frames under
+# Xvfb, as large as a screen that runs at twice the design resolution (Wine keeps a window within
+# it), Marlett so the caption buttons draw as symbols, and the fonts' Windows metrics. Part of both
+# prefixes' configuration: a change here makes both anew (see configuration_hash).
+configure_prefix() (
+    unset DISPLAY
+    run_wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    run_wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1920x1080 /f >/dev/null 2>&1
     # Arial as the metric-compatible Liberation Sans; MS Sans Serif as DejaVu Sans Condensed, which
     # has 13 pixels of text at height -11, as the window's design expects, Tahoma's widths within a
     # few per cent, and a bold face at every size (Wine's Tahoma Bold is bold only as its 13-pixel
     # bitmaps: larger, it draws the regular outlines at the bold widths).
-    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
-    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1
+    run_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
+    run_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1
     wineserver -w
     local fonts=$WINEPREFIX/drive_c/windows/Fonts
     mkdir -p "$fonts"
     cp /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf "$fonts"/ 2>/dev/null || true
     own_profile_folders
+)
+
+# A short hash of how a folder is made: the text of the named functions as bash prints them
+# (comments and layout do not count) and the values of the named variables. A setup names its
+# marker file after it, so that a change to any of them makes the folder anew at the next run.
+configuration_hash() {
+    local name text=
+    for name in "$@"; do
+        text+=$(declare -f "$name" || declare -p "$name") || return 1
+    done
+    sha256sum <<<"$text" | cut -c1-16
 }
 
 # Wine links the user's Desktop, Documents, Downloads, Music, Pictures, Videos and Templates to
@@ -131,9 +155,20 @@ start_xvfb() {
     return 1
 }
 
+# Ends the wineservers of both prefixes, whose programs draw on the display, then the Xvfb: a
+# script that started them leaves nothing running, however it ends.
 stop_xvfb() {
     WINEPREFIX=$W32_PREFIX wineserver -k 2>/dev/null || true
     WINEPREFIX=${TORVEL_WINEPREFIX:-$ROOT/build/wineprefix} wineserver -k 2>/dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     return 0
+}
+
+# Starts WINEPREFIX's wineserver anew and keeps it up (-p) until it is ended: a wineserver that
+# is running already keeps the display it was started with (none, or an Xvfb gone since), and
+# the script's programs must draw on its display; kept up, it saves each program start about a
+# second.
+restart_wineserver() {
+    wineserver -k 2>/dev/null || true
+    wineserver -p
 }

@@ -98,7 +98,7 @@ bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report) {
     if (handedOver && onlyOwnFileLeft)
         report.FolderHandedOver();
     else
-        report.FolderKept(error);
+        report.FolderKept(removed.Error());
     return handedOver && onlyOwnFileLeft;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "ControlRegistration.h"
+#include "vcl/platform/SysUtils.h"
 
 namespace vcl {
 

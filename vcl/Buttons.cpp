@@ -1,4 +1,5 @@
 #include "Buttons.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <oleacc.h>
 

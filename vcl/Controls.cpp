@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <oleacc.h>
 

@@ -2,6 +2,8 @@
 
 #include "Application.h"
 #include "vcl/platform/Dpi.h"
+#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/SystemLibrary.h"
 
 #include <algorithm>
 

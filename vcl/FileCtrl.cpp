@@ -1,7 +1,7 @@
 #include "FileCtrl.h"
 
-#include "vcl/platform/Text.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "FormDescription.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <cctype>
 

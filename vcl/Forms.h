@@ -5,6 +5,7 @@
 #include "Classes.h"
 #include "Controls.h"
 #include "FormDescription.h"
+#include "vcl/platform/SysUtils.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,5 @@
 #include "Properties.h"
+#include "vcl/platform/SysUtils.h"
 
 namespace vcl {
 

@@ -50,8 +50,8 @@ public:
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        // Once, on a machine loaded by three test runs, the start of the copy just made failed;
-        // a start that fails is tried again a little later, and the error is told.
+        // On a heavily loaded machine the start of a copy just made can fail: a start that fails
+        // is tried again a little later, and the error is told.
         bool started = false;
         DWORD error = 0;
         for (int attempt = 0; attempt < 5 && !started; ++attempt) {

@@ -6,7 +6,6 @@
 #include "support/Text.h"
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Text.h"
-#include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>
 

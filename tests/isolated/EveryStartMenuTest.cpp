@@ -7,7 +7,6 @@
 #include "support/Fixture.h"
 #include "support/Text.h"
 #include "vcl/platform/Handles.h"
-#include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
 

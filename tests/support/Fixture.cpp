@@ -2,8 +2,8 @@
 
 #include "Text.h"
 #include "vcl/platform/Handles.h"
-#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
+#include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +215,7 @@ std::string ThroughDriveZ(const std::string& windowsPath) {
     std::string written = windowsPath + "-host.txt";
     RunHostShell("realpath -- " + ShellQuoted(UnixPath(windowsPath)) + " >" +
                  ShellQuoted(UnixPath(written)));
-    std::string host = FileText(written);
+    std::string host = FileContent(written);
     DeleteFileA(written.c_str());
     while (!host.empty() && (host.back() == '\n' || host.back() == '\r'))
         host.pop_back();

@@ -1,7 +1,7 @@
 #include "Text.h"
 
 #include "Fixture.h"
-#include "vcl/platform/Paths.h"
+#include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
 

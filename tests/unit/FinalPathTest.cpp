@@ -6,9 +6,9 @@
 #include "support/Fixture.h"
 #include "uninstall/FolderGuard.h"
 #include "vcl/platform/Folder.h"
-#include "vcl/platform/Text.h"
-#include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Paths.h"
+#include "vcl/platform/SystemFolders.h"
+#include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
 

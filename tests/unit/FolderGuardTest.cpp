@@ -3,9 +3,9 @@
 // ones, judged only.
 #include "uninstall/FolderGuard.h"
 #include "support/Fixture.h"
-#include "vcl/platform/Text.h"
 #include "vcl/platform/Process.h"
 #include "vcl/platform/SystemFolders.h"
+#include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
 

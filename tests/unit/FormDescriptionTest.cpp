@@ -1,6 +1,7 @@
 // Reading and writing the text form description.
 #include "vcl/FormDescription.h"
 #include "support/Fixture.h"
+#include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // messages answered from another thread as a user would.
 #include "support/Fixture.h"
 #include "uninstall/Uninstall.h"
-#include "vcl/platform/Text.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
 

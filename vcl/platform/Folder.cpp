@@ -1,8 +1,8 @@
 #include "Folder.h"
 
-#include "Text.h"
-#include "SystemFolders.h"
 #include "Paths.h"
+#include "SystemFolders.h"
+#include "Text.h"
 
 #include <winternl.h>
 

@@ -1,8 +1,8 @@
 #include "LogFile.h"
 
 #include "AccessList.h"
-#include "Text.h"
 #include "SysUtils.h"
+#include "Text.h"
 
 namespace vcl {
 

@@ -1,5 +1,6 @@
-#include "Text.h"
+#include "Paths.h"
 
+#include "Text.h"
 
 namespace vcl {
 

@@ -1,7 +1,7 @@
 #include "Registry.h"
 
-#include "Text.h"
 #include "SysUtils.h"
+#include "Text.h"
 
 #include <cstring>
 #include <vector>

@@ -3,6 +3,7 @@
 
 #include "Handles.h"
 #include "Result.h"
+#include "SysUtils.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "SystemLibrary.h"
 
-#include "SystemFolders.h"
 #include "Paths.h"
+#include "SystemFolders.h"
 #include "Text.h"
 
 #include <windows.h>

@@ -306,6 +306,13 @@ TEST_F(Removal, AFileAnotherProcessIsDeletingIsToldApartFromOneDenied) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     ASSERT_TRUE(
         SetFileInformationByHandle(held, FileDispositionInfo, &disposition, sizeof disposition));
+    HANDLE probe = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "this system opens a file that is pending deletion (Wine 8 does)";
+    }
     auto folder = vcl::HeldFolder::Open(vcl::Widen(program));
     ASSERT_TRUE(folder);
     vcl::Result<> deleted = folder.DeleteFile(L"pending.txt");

@@ -172,7 +172,10 @@ protected:
         if (!seen) return "no dialog";
         EXPECT_TRUE(fixture::PressOk(dialog)) << seen->text;
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << seen->text;
-        ended = !InputHandled(p, form);
+        // After its success message the program ends by itself, which may take a moment under
+        // load; after an error box it stays and takes input.
+        ended = seen->text == kSuccessMessage ? WaitFor([&] { return !p.Running(); })
+                                              : !InputHandled(p, form);
         return seen->text;
     }
 

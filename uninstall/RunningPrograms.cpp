@@ -39,10 +39,14 @@ vcl::FileIdentity OwnProgramFile() {
     return own;
 }
 
-bool RunsOwnProgramFile(HANDLE process) {
+vcl::FileIdentity ProgramFileOf(HANDLE process) {
     vcl::FileIdentity image;
-    return OwnProgramFile() != vcl::FileIdentity{} &&
-           vcl::IdentityOf(vcl::ProcessImagePath(process), image) && image == OwnProgramFile();
+    vcl::IdentityOf(vcl::ProcessImagePath(process), image);
+    return image;
+}
+
+bool RunsOwnProgramFile(HANDLE process) {
+    return OwnProgramFile() != vcl::FileIdentity{} && ProgramFileOf(process) == OwnProgramFile();
 }
 
 bool RunningProgramFiles::Holds(const vcl::HeldFolder& folder, std::wstring_view name) {

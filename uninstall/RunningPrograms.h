@@ -22,6 +22,9 @@ void ForEachRunningProcess(
 // The identity of this program's own file, asked once; empty when the system gives none.
 vcl::FileIdentity OwnProgramFile();
 
+// The identity of the file a process runs; empty when the system does not tell.
+vcl::FileIdentity ProgramFileOf(HANDLE process);
+
 // Whether the process runs this program's own file, under whatever name.
 bool RunsOwnProgramFile(HANDLE process);
 

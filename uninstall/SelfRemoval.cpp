@@ -6,10 +6,10 @@
 #include "vcl/platform/CommandLine.h"
 #include "vcl/platform/Elevation.h"
 #include "vcl/platform/Handles.h"
-#include "vcl/platform/Text.h"
+#include "vcl/platform/Paths.h"
 #include "vcl/platform/Process.h"
 #include "vcl/platform/SystemFolders.h"
-#include "vcl/platform/Paths.h"
+#include "vcl/platform/Text.h"
 
 #include <windows.h>
 
@@ -220,10 +220,8 @@ void ForgetOwnCopy() {
 // the same file by its volume and number, not one that a path of the same text names. A folder
 // put in the place of the program folder since the start makes the two differ.
 bool RunsFrom(HANDLE process, const vcl::HeldFolder& folder, const std::wstring& name) {
-    vcl::FileIdentity image;
     vcl::FileIdentity entry = folder.EntryIdentity(name);
-    return !(entry == vcl::FileIdentity{}) &&
-           vcl::IdentityOf(vcl::ProcessImagePath(process), image) && image == entry;
+    return entry != vcl::FileIdentity{} && ProgramFileOf(process) == entry;
 }
 
 int CarryOut(const HelperRequest& request) {

@@ -35,7 +35,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         if (!options.unattended) ShowHelp();
         return kExitSuccess;
     }
-    if (options.unattended) return RunUnattended(options, log);
+    if (options.unattended) return RunUnattended(options, log, UninstallF->Passes());
     UninstallF->LogTo(log);
     vcl::Application().Run();
     log.Write("Exitcode 0");

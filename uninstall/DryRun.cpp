@@ -1,15 +1,15 @@
 #include "DryRun.h"
 
 #include "AppsEntries.h"
+#include "Removal.h"
 #include "RunReport.h"
 #include "SelfRemoval.h"
 #include "StartMenus.h"
-#include "Uninstall.h"
 
 #include "vcl/platform/Console.h"
-#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 namespace {
 

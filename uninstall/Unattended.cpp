@@ -2,7 +2,6 @@
 
 #include "AppsEntries.h"
 #include "RunReport.h"
-#include "Uninstall.h"
 
 #include "vcl/platform/SysUtils.h"
 
@@ -22,7 +21,7 @@ void CloseProgramsOfTheProduct(const RunOptions& options, const MachineSurvey& m
 
 } // namespace
 
-int RunUnattended(const RunOptions& options, vcl::TLogFile& log) {
+int RunUnattended(const RunOptions& options, vcl::TLogFile& log, PassControls controls) {
     AppsEntries entries = AppsEntries::OfThisProgram();
     vcl::TMachineMutex mutex = RemovalMutex();
     int code = kExitAnotherRun;
@@ -36,7 +35,7 @@ int RunUnattended(const RunOptions& options, vcl::TLogFile& log) {
         MachineSurvey machine;
         CloseProgramsOfTheProduct(options, machine, report);
         try {
-            RemoveProduct(report, machine);
+            RemoveProduct(report, machine, controls);
         } catch (const std::exception& error) {
             report.BrokenOff(error.what());
         }

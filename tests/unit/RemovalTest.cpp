@@ -337,7 +337,7 @@ TEST_F(Removal, AFolderSwappedForALinkAfterTheDecisionLeadsNowhere) {
     fixture::MakeSymbolicLink(sentinel, program);
     ASSERT_TRUE(fixture::Exists(program + "\\keep.txt")) << "the link could not be made";
 
-    DeleteListedEntriesQuietly(folder, report);
+    DeleteListedEntriesQuietly(folder, report, UninstallF->Passes());
 
     EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.txt"));
 }

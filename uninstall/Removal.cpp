@@ -1,0 +1,269 @@
+#include "Removal.h"
+
+#include "AppsEntries.h"
+#include "FolderGuard.h"
+#include "SelfRemoval.h"
+#include "StartMenus.h"
+
+#include "vcl/platform/Registry.h"
+#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/SystemFolders.h"
+#include "vcl/platform/Text.h"
+
+namespace {
+
+constexpr const char* kProductKey = "SOFTWARE\\Brenzik\\Torvel98";
+constexpr const char* kShellFoldersKey =
+    "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\SHELL FOLDERS";
+constexpr const char* kRightsNeeded = "Für die Deinstallation werden Administratorrechte benötigt.";
+// Entries 0 to 10000 of a folder are processed, no more.
+constexpr int kLastEntry = 10000;
+constexpr const wchar_t* kRemovalNamespace = L"Torvel98";
+constexpr const wchar_t* kRemovalMutexName = L"Torvel98-Deinstallation";
+
+// Reads the value of the key opened (or not) in the registry, and logs what it read or why it
+// read nothing.
+// The value is read as stored, in wide characters: its ANSI form could name a look-alike folder
+// ("Łódź" read as "Lodz").
+std::wstring ReadLoggedValue(vcl::TRegistry& registry, bool opened, const char* key,
+                             const char* value, RunReport& report) {
+    std::string where = std::string("Registry ") + key + ", " + value + ": ";
+    if (!opened) {
+        report.Event(where + vcl::Format("Schlüssel nicht geöffnet (Fehler %ld)",
+                                         long(registry.LastError())));
+        return {};
+    }
+    std::wstring text = registry.ReadWideString(vcl::Widen(value));
+    report.Event(vcl::Widen(where) +
+                 (text.empty() ? vcl::Widen("leer oder nicht vorhanden") : text));
+    return text;
+}
+
+// A lookup that raised: the message that the window shows for it, and the run has failed.
+void ReportRegistryError(const char* value, const std::exception& error, const char* message,
+                         RunReport& report) {
+    report.StepFailed(std::string("Registry, ") + value + ": " + error.what());
+    report.Message(message);
+}
+
+// Deletes the listed entries of the folder, one step of the bar each, until the list runs out
+// (reading past its end raises) or the limit is reached. Folders are listed too: deleting one
+// of their "[name]" entries fails, and the bar steps all the same. Each entry is deleted by its
+// own name, which the list's text may not hold ("Łódź" shows as "Lodz").
+void DeleteListedEntries(const vcl::HeldFolder& folder, RunReport& report, PassControls controls) {
+    controls.fileList.ApplyFilePath(folder);
+    for (int i = 0; i <= kLastEntry; ++i) {
+        std::string listed = controls.fileList.Items(i);
+        const std::wstring& name = controls.fileList.FileName(i);
+        vcl::Result<> deleted = folder.DeleteFile(name);
+        report.Entry(folder, listed, name, bool(deleted), deleted.Error());
+        controls.progress.StepBy(1);
+    }
+    report.EntryLimitReached();
+}
+
+// Windows does not remove a folder that is a current directory: the listing leaves one, and the
+// program may have been started in the program folder (a shortcut's "Start in"). The system
+// drive's root is there on every machine, drive C: not always.
+void LeaveCurrentFolder() {
+    std::wstring windows = vcl::WindowsFolder();
+    SetCurrentDirectoryW(windows.substr(0, 3).c_str());
+}
+
+// Removes the emptied program folder. When the running program's own file lies in it, that file
+// cannot go before the program ends: a helper deletes it then, and the folder with it when the
+// file is all that keeps it. Whether the folder counts as removed.
+bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report) {
+    if (!folder) return false;
+    vcl::Result<> removed = folder.Remove();
+    if (removed) {
+        report.FolderRemoved();
+        return true;
+    }
+    auto own = OwnFileIn(folder);
+    if (!own) {
+        report.FolderKept(removed.Error());
+        return false;
+    }
+    bool onlyOwnFileLeft = FolderHoldsOnly(folder, *own);
+    bool handedOver = HandOverRemovalAfterExit(folder, *own, onlyOwnFileLeft);
+    report.Event(
+        vcl::Widen(handedOver ? "Übergabe an das Hilfsprogramm: " : "Übergabe misslungen: ") +
+        *own);
+    if (handedOver && onlyOwnFileLeft)
+        report.FolderHandedOver();
+    else
+        report.FolderKept(removed.Error());
+    return handedOver && onlyOwnFileLeft;
+}
+
+// The running account's group, held open when found. A group that is refused raises as its
+// removal would; a link or junction in its place is deleted itself, or raises when it cannot be.
+GroupSearch OpenOwnGroup(const std::wstring& programs, const ProtectedFolders& guard,
+                         RunReport& report) {
+    GroupSearch search;
+    search.error = ERROR_FILE_NOT_FOUND;
+    if (programs.empty()) return search;
+    // "\Torvel 98" on the current drive is not the group.
+    if (!IsFullFolderPath(programs)) {
+        report.FolderRefused(Describe(Verdict::Missing));
+        throw vcl::EInOutError(ERROR_FILE_NOT_FOUND);
+    }
+    StartMenuVisit own = OwnStartMenu(programs);
+    if (!own.folder) {
+        search.error = ERROR_PATH_NOT_FOUND;
+        return search;
+    }
+    search = FindGroup(own, guard, report);
+    if (search.outcome == GroupSearch::Link && !RemoveLinkInPlaceOfGroup(own.folder, report))
+        throw vcl::EInOutError(search.error);
+    if (search.outcome == GroupSearch::Refused) throw vcl::EInOutError(search.error);
+    return search;
+}
+
+// The window does not tell of success while the group stays in another start menu: it breaks
+// off with the reason, as for the running account's own group.
+void BreakOffWhereTheGroupStays(const OtherStartMenus& others) {
+    if (others.failure) throw vcl::EInOutError(others.failure);
+}
+
+} // namespace
+
+// A product key that exists but may not be opened is no absence: the run would delete nothing
+// and report success.
+std::wstring ReadProgramPath(RunReport& report) {
+    vcl::TRegistry registry;
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    bool opened = registry.OpenKey(kProductKey, false);
+    std::wstring path = ReadLoggedValue(registry, opened, kProductKey, "Pfad", report);
+    if (!opened && registry.LastError() == ERROR_ACCESS_DENIED) throw vcl::Exception(kRightsNeeded);
+    return path;
+}
+
+std::wstring ReadProgramsPath(RunReport& report) {
+    vcl::TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    bool opened = registry.OpenKey(kShellFoldersKey, true);
+    return ReadLoggedValue(registry, opened, kShellFoldersKey, "Programs", report);
+}
+
+void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report,
+                                PassControls controls) {
+    try {
+        DeleteListedEntries(folder, report, controls);
+    } catch (const std::exception&) {
+    }
+}
+
+vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolders& guard,
+                                  RunReport& report) {
+    if (path.empty()) return {};
+    if (!IsFullFolderPath(path)) {
+        report.FolderRefused(Describe(Verdict::Missing));
+        return {};
+    }
+    auto folder = vcl::HeldFolder::Open(path);
+    if (!folder) return folder;
+    if (!ReachedWithoutLinks(folder, path)) {
+        report.Event(L"Programmordner: geöffnet als " + folder.FinalPath());
+        report.FolderRefused("Verknüpfung oder Abzweigung auf dem Weg zum Ordner");
+        return {};
+    }
+    Verdict verdict = guard.Judge(folder);
+    report.Judged(verdict, folder);
+    if (verdict != Verdict::Usable) return {};
+    return folder;
+}
+
+void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard, PassControls controls) {
+    std::wstring path;
+    try {
+        path = ReadProgramPath(report);
+    } catch (const vcl::ERegistryException& error) {
+        ReportRegistryError("Pfad", error, "Registry Fehler! 092", report);
+    }
+    report.BeginFolder("Programmordner", path);
+    // A folder that could be the wrong one counts as none: nothing is deleted, 095 follows.
+    auto folder = OpenProgramFolder(path, guard, report);
+    if (folder)
+        DeleteListedEntriesQuietly(folder, report, controls);
+    else
+        report.FolderKept(path.empty() ? ERROR_FILE_NOT_FOUND : folder.Error());
+    LeaveCurrentFolder();
+    if (!RemoveProgramFolder(folder, report))
+        report.Message("Verzeichnis konnte nicht gelöscht werden! 095");
+}
+
+void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassControls controls) {
+    const ProtectedFolders& guard = machine.guard;
+    std::wstring ownPrograms;
+    try {
+        ownPrograms = ReadProgramsPath(report);
+    } catch (const vcl::ERegistryException& error) {
+        ReportRegistryError("Programs", error, "Registry Fehler! 093", report);
+    }
+    OtherStartMenus others =
+        RemoveGroupsFromOtherStartMenus(ownPrograms, guard, machine.startMenus, report);
+    report.BeginFolder("Gruppe", ownPrograms);
+    GroupSearch own;
+    try {
+        own = OpenOwnGroup(ownPrograms, guard, report);
+    } catch (const vcl::EInOutError&) {
+        LeaveCurrentFolder();
+        throw;
+    }
+    if (own.outcome != GroupSearch::Found) {
+        LeaveCurrentFolder();
+        if (own.outcome == GroupSearch::NoGroup) {
+            report.FolderKept(own.error);
+            // Another administrator, or the system account, has no group of his own: the one
+            // that the user who installed the product had is gone, and that was the removal.
+            if (others.removed == 0) throw vcl::EInOutError(own.error);
+            report.Event("Gruppe: im eigenen Startmenü keine, in anderen entfernt");
+        }
+        BreakOffWhereTheGroupStays(others);
+        controls.progress.StepIt();
+        return;
+    }
+    DeleteListedEntriesQuietly(own.group, report, controls);
+    LeaveCurrentFolder();
+    if (vcl::Result<> removed = own.group.Remove(); !removed) {
+        report.FolderKept(removed.Error());
+        throw vcl::EInOutError(removed.Error());
+    }
+    report.FolderRemoved();
+    BreakOffWhereTheGroupStays(others);
+    controls.progress.StepIt();
+}
+
+ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& report) {
+    // Reading the values and judging the folders again is no event of the run.
+    RunReport quiet(RunReport::Mode::Quiet);
+    std::wstring path, programs;
+    try {
+        path = ReadProgramPath(quiet);
+    } catch (const std::exception&) {
+    }
+    try {
+        programs = ReadProgramsPath(quiet);
+    } catch (const std::exception&) {
+    }
+    vcl::HeldFolder folder = OpenProgramFolder(path, machine.guard, quiet);
+    std::vector<std::wstring> files = folder.FilePaths();
+    for (std::wstring& file :
+         GroupFilesOfEveryStartMenu(programs, machine.guard, machine.startMenus))
+        files.push_back(std::move(file));
+    return ProgramsInUse::Find(folder, files, report);
+}
+
+void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls controls) {
+    LeaveCurrentFolder();
+    DeleteProgramFolder(report, machine.guard, controls);
+    DeleteProgramGroup(report, machine, controls);
+    controls.progress.StepIt();
+    report.Message("Torvel 98 wurde erfolgreich deinstalliert!");
+}
+
+vcl::TMachineMutex RemovalMutex() {
+    return vcl::TMachineMutex(kRemovalMutexName, vcl::AdministratorsNamespace(kRemovalNamespace));
+}

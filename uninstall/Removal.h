@@ -1,0 +1,59 @@
+// The removal run's steps, shared by the window's "JA", the unattended run and the dry run.
+#pragma once
+
+#include "ProgramsInUse.h"
+#include "RunReport.h"
+#include "StartMenus.h"
+
+#include "vcl/ComCtrls.h"
+#include "vcl/FileCtrl.h"
+#include "vcl/platform/MachineMutex.h"
+
+// What a run finds of the machine once, before anything is removed, and hands to every step:
+// the guard over the folders that are never emptied, and every start menu with its Programs
+// folder held, both from one reading of the profile list and of the profiles' hives.
+struct MachineSurvey {
+    MachineSurvey() : MachineSurvey(ListedProfiles()) {}
+    // The start menus first: what their profiles' folders show on the way, the guard need not
+    // ask again.
+    explicit MachineSurvey(const std::vector<Profile>& profiles, vcl::FinalPathFinder finder = {})
+        : startMenus(profiles, finder),
+          guard(ProtectedFolders::OfThisSystem(profiles, std::move(finder))) {}
+
+    StartMenus startMenus;
+    ProtectedFolders guard;
+};
+
+// The window's controls that the passes work through, shown or not: the file list that lists
+// each folder and the bar that steps once per entry.
+struct PassControls {
+    vcl::TFileListBox& fileList;
+    vcl::TProgressBar& progress;
+};
+
+// The steps of the removal run, in the order "JA" calls them. They tell the report what they
+// did; what they judge and visit is found once per run.
+void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard, PassControls controls);
+void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassControls controls);
+
+// The values the removal starts from, read as stored and logged: the program folder (raising
+// when the product's key may not be opened) and the running account's Programs folder.
+std::wstring ReadProgramPath(RunReport& report);
+std::wstring ReadProgramsPath(RunReport& report);
+// The program folder, held open once the guard has judged it; not open when the value is no
+// usable folder. The guard's decision goes to the report.
+vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolders& guard,
+                                  RunReport& report);
+// The listing and deletion step of both passes: each listed entry is deleted through the folder
+// held open, one step of the bar each; a folder that cannot be listed passes silently.
+void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report,
+                                PassControls controls);
+// The programs that keep files of the product: of the program folder that the guard allows and
+// of the group in every start menu. Nothing is deleted and no message shown.
+ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& report);
+// The removal behind "JA" without the window's part: the steps, the bar's last step and the
+// success message. Raises what the group pass raises.
+void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls controls);
+// The mutex that the run which is removing holds: one removal at a time on the machine. Its name
+// lies in a namespace that only administrators enter, where the system has one.
+vcl::TMachineMutex RemovalMutex();

@@ -5,10 +5,10 @@
 #include "RunningPrograms.h"
 
 #include "vcl/platform/CommandLine.h"
-#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
-#include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Registry.h"
+#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 #include <string>
 #include <vector>
@@ -36,12 +36,13 @@ const char* ViewShown(REGSAM view) {
 
 // A hive that is not loaded has no key below HKEY_USERS, and stays so. The software keys of a
 // user's hive are the same in both views.
-std::vector<EntryList> EveryEntryList() {
+std::vector<EntryList> EveryEntryList(const std::vector<Profile>& profiles) {
     std::vector<EntryList> lists;
     for (REGSAM view : vcl::MachineViews())
         lists.push_back({HKEY_LOCAL_MACHINE, kUninstallKey, view,
                          std::string("HKLM\\") + kUninstallKey, ViewShown(view)});
-    for (const Profile& profile : ListedProfiles()) {
+    for (const Profile& profile : profiles) {
+        if (!profile.hiveLoaded) continue;
         std::string key = vcl::Narrow(profile.sid) + "\\" + kUninstallKey;
         lists.push_back({HKEY_USERS, key, 0, "HKU\\" + key, ""});
     }
@@ -79,8 +80,10 @@ bool StartsFile(HKEY entry, const vcl::FileIdentity& file) {
 }
 
 // Each entry that starts the file, held as itself, with how the log names it.
-template <class Visit> void ForEachEntryStarting(const vcl::FileIdentity& file, Visit visit) {
-    for (const EntryList& list : EveryEntryList()) {
+template <class Visit>
+void ForEachEntryStarting(const vcl::FileIdentity& file, const std::vector<Profile>& profiles,
+                          Visit visit) {
+    for (const EntryList& list : EveryEntryList(profiles)) {
         vcl::Result<vcl::UniqueKey> listKey =
             vcl::OpenKeyAsItself(list.root, vcl::Widen(list.key), KEY_READ | list.view);
         if (!listKey) continue;
@@ -102,28 +105,30 @@ AppsEntries AppsEntries::OfThisProgram() {
     return entries;
 }
 
-void AppsEntries::SettleAfter(int exitCode, RunReport& report) const {
+void AppsEntries::SettleAfter(int exitCode, const std::vector<Profile>& profiles,
+                              RunReport& report) const {
     if (!own_) {
         report.Event("Apps & Features: die eigene Programmdatei ist unbekannt, Einträge bleiben");
         return;
     }
     bool remove = exitCode == kExitSuccess || exitCode == kExitRestartNeeded;
-    ForEachEntryStarting(*own_, [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
-        DWORD error = remove ? vcl::DeleteKeyTree(entry, list.view).Error() : ERROR_SUCCESS;
-        if (remove && error == ERROR_SUCCESS)
-            report.Event(L"Eintrag in Apps & Features entfernt: " + shown);
-        else
-            report.Event(
-                L"Eintrag in Apps & Features bleibt: " + shown +
-                (error ? vcl::Widen(vcl::Format(" (Fehler %lu)", error)) : std::wstring()));
-    });
+    ForEachEntryStarting(
+        *own_, profiles, [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
+            DWORD error = remove ? vcl::DeleteKeyTree(entry, list.view).Error() : ERROR_SUCCESS;
+            if (remove && error == ERROR_SUCCESS)
+                report.Event(L"Eintrag in Apps & Features entfernt: " + shown);
+            else
+                report.Event(
+                    L"Eintrag in Apps & Features bleibt: " + shown +
+                    (error ? vcl::Widen(vcl::Format(" (Fehler %lu)", error)) : std::wstring()));
+        });
 }
 
-std::vector<std::wstring> AppsEntries::Names() const {
+std::vector<std::wstring> AppsEntries::Names(const std::vector<Profile>& profiles) const {
     std::vector<std::wstring> names;
     if (own_)
-        ForEachEntryStarting(*own_, [&](const EntryList&, HKEY, const std::wstring& shown) {
-            names.push_back(shown);
-        });
+        ForEachEntryStarting(
+            *own_, profiles,
+            [&](const EntryList&, HKEY, const std::wstring& shown) { names.push_back(shown); });
     return names;
 }

@@ -3,6 +3,7 @@
 // product: left behind, it lists a product that is gone and starts a program that is gone.
 #pragma once
 
+#include "Profiles.h"
 #include "RunReport.h"
 
 #include "vcl/platform/Folder.h"
@@ -19,13 +20,14 @@ public:
 
     // After a removal with that exit code: with 0 or 3010, each entry whose UninstallString or
     // QuietUninstallString starts the program's own file is deleted, in both views of the
-    // machine's registry and in the loaded hive of every listed profile; otherwise each stays, so
+    // machine's registry and in the loaded hive of every profile listed (profiles, as the run
+    // read them); otherwise each stays, so
     // that the removal can be started from it again. The log names each; one that cannot be
     // deleted stays and changes nothing of the exit code, which is the product's. Other entries,
     // a program of the product's folder among them, are never touched.
-    void SettleAfter(int exitCode, RunReport& report) const;
+    void SettleAfter(int exitCode, const std::vector<Profile>& profiles, RunReport& report) const;
     // The entries that a removal would delete, as the log names them.
-    std::vector<std::wstring> Names() const;
+    std::vector<std::wstring> Names(const std::vector<Profile>& profiles) const;
 
 private:
     std::optional<vcl::FileIdentity> own_;

@@ -149,9 +149,9 @@ void ListGroups(const MachineSurvey& machine, List& list) {
 }
 
 // Only a removal that leaves nothing takes the entries with it.
-void ListAppsEntries(List& list) {
+void ListAppsEntries(const MachineSurvey& machine, List& list) {
     const wchar_t* done = list.SomethingStays() ? L"bleibt" : L"entfernen";
-    for (const std::wstring& name : AppsEntries::OfThisProgram().Names())
+    for (const std::wstring& name : AppsEntries::OfThisProgram().Names(machine.profiles))
         list.Line(std::wstring(done) + L", Eintrag in Apps & Features: " + name);
 }
 
@@ -178,7 +178,7 @@ int ListWhatARemovalWouldDo(vcl::TLogFile& log) {
     ListProgramsInUse(machine, list);
     ListProgramFolder(machine.guard, list);
     ListGroups(machine, list);
-    ListAppsEntries(list);
+    ListAppsEntries(machine, list);
     int code = list.SomethingStays() ? kExitFailure : kExitSuccess;
     list.Line(vcl::Format("Exitcode %d", code));
     return code;

@@ -1,9 +1,9 @@
 #include "Profiles.h"
 
-#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
-#include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Registry.h"
+#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 #include <windows.h>
 
@@ -101,9 +101,11 @@ std::vector<Profile> ListedProfiles() {
         vcl::TRegistry entry =
             vcl::MachineKey64(std::string(kProfileList) + "\\" + vcl::Narrow(sid));
         std::wstring folder = entry.ReadExpandedString(L"ProfileImagePath");
+        bool hiveLoaded = IsLoaded(sid, loaded);
         std::vector<std::pair<std::wstring, std::wstring>> shellFolders;
-        if (IsLoaded(sid, loaded)) shellFolders = LoadedShellFolders(sid);
-        profiles.push_back({std::move(sid), std::move(folder), std::move(shellFolders)});
+        if (hiveLoaded) shellFolders = LoadedShellFolders(sid);
+        profiles.push_back(
+            {std::move(sid), std::move(folder), hiveLoaded, std::move(shellFolders)});
     }
     return profiles;
 }

@@ -16,6 +16,8 @@ struct Profile {
     std::wstring sid;
     // Its folder as the profile list names it, the variables put in; empty when none is named.
     std::wstring folder;
+    // Whether its registry hive is loaded (below HKEY_USERS) as the list is read.
+    bool hiveLoaded = false;
     // The values of its "User Shell Folders" as stored (name, text), while its hive is loaded;
     // none otherwise.
     std::vector<std::pair<std::wstring, std::wstring>> shellFolders;

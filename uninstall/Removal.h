@@ -11,15 +11,17 @@
 
 // What a run finds of the machine once, before anything is removed, and hands to every step:
 // the guard over the folders that are never emptied, and every start menu with its Programs
-// folder held, both from one reading of the profile list and of the profiles' hives.
+// folder held, both from one reading of the profile list and of the profiles' hives, which the
+// entries in Apps & features are looked for in too.
 struct MachineSurvey {
     MachineSurvey() : MachineSurvey(ListedProfiles()) {}
     // The start menus first: what their profiles' folders show on the way, the guard need not
     // ask again.
-    explicit MachineSurvey(const std::vector<Profile>& profiles, vcl::FinalPathFinder finder = {})
-        : startMenus(profiles, finder),
+    explicit MachineSurvey(std::vector<Profile> listed, vcl::FinalPathFinder finder = {})
+        : profiles(std::move(listed)), startMenus(profiles, finder),
           guard(ProtectedFolders::OfThisSystem(profiles, std::move(finder))) {}
 
+    std::vector<Profile> profiles;
     StartMenus startMenus;
     ProtectedFolders guard;
 };

@@ -40,7 +40,7 @@ int RunUnattended(const RunOptions& options, vcl::TLogFile& log, PassControls co
             report.BrokenOff(error.what());
         }
         code = report.ExitCode();
-        entries.SettleAfter(code, report);
+        entries.SettleAfter(code, machine.profiles, report);
     } else {
         log.Write("Eine andere Deinstallation entfernt gerade Torvel 98");
     }

@@ -121,7 +121,7 @@ void TUninstallF::BJAClick(vcl::TObject&) {
         }
         // Only past the success message, and not where the run told of a failed step or a folder
         // left before it (092, 095): then the entry stays, as after the silent run's 1603.
-        entries.SettleAfter(report.ExitCode(), report);
+        entries.SettleAfter(report.ExitCode(), machine.profiles, report);
     }
     Close();
 }

@@ -90,18 +90,20 @@ UniqueFile OpenByPath(const std::wstring& path, DWORD access, DWORD& error) {
     return file;
 }
 
+// The final path that a name of the system's own is already ("C:\A" for "\??\C:\A", as Wine
+// names open files); empty for a device's name ("\Device\HarddiskVolume2\A", as Windows does).
+std::wstring PathOfObjectName(const std::wstring& name) {
+    if (name.rfind(L"\\??\\", 0) != 0) return {};
+    return WithoutLongPrefix(L"\\\\?\\" + name.substr(4));
+}
+
 // "C:\A" for "\\?\C:\A", "\\server\share" for "\\?\UNC\server\share".
 std::wstring FinalPathOfHandle(HANDLE file) {
     std::wstring path = GrownText([&](wchar_t* buffer, DWORD size) {
         return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_NORMALIZED);
     });
-    // Wine gives no final path longer than MAX_PATH, whatever the buffer; its names of open
-    // files are that path already ("\??\C:\A").
-    if (path.empty()) {
-        std::wstring name = ObjectName(file);
-        if (name.rfind(L"\\??\\", 0) == 0) path = L"\\\\?\\" + name.substr(4);
-    }
-    return WithoutLongPrefix(path);
+    // Wine gives no final path longer than MAX_PATH, whatever the buffer.
+    return path.empty() ? PathOfObjectName(ObjectName(file)) : WithoutLongPrefix(path);
 }
 
 } // namespace
@@ -141,33 +143,48 @@ HeldFolder::HeldFolder(UniqueFile handle, DWORD error) : handle_(std::move(handl
 }
 
 HeldFolder HeldFolder::Child(std::wstring_view name) const {
+    return Step(name, EntryName(name));
+}
+
+HeldFolder HeldFolder::Step(std::wstring_view name, const std::wstring& finalName) const {
     if (!IsPlainName(name)) return NotOpened(ERROR_INVALID_NAME);
     DWORD error = ERROR_INVALID_HANDLE;
     UniqueFile child;
     if (handle_) child = OpenInside(handle_.get(), name, kListAccess, FILE_DIRECTORY_FILE, error);
     if (!child) return HeldFolder(UniqueFile(), error);
     // On Windows a link or junction opens as itself; Wine follows it all the same, and then the
-    // system names the folder it leads to. The name asked here is the child's own from now on.
+    // system names the folder it leads to.
+    if (AttributesOf(child.get()) & FILE_ATTRIBUTE_REPARSE_POINT)
+        return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
+    if (finalName.empty()) return HeldFolder(std::move(child), EntryName(name));
     std::wstring childName = ObjectName(child.get());
-    bool real = !(AttributesOf(child.get()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                SameText(childName, EntryName(name));
-    if (!real) return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
+    if (!SameText(childName, finalName)) return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
     return HeldFolder(std::move(child), std::move(childName));
 }
 
 HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
-    // Each step is opened as itself, so that no link on the way is ever followed; one open of the
-    // whole way would follow one before its name gave it away.
-    HeldFolder folder(UniqueFile(handle_ ? ReOpenFile(handle_.get(), kListAccess, kShareAll,
-                                                      FILE_FLAG_BACKUP_SEMANTICS)
-                                         : INVALID_HANDLE_VALUE),
-                      handle_ ? GetLastError() : error_);
-    while (folder && !relativePath.empty()) {
+    while (!relativePath.empty() && relativePath.back() == L'\\')
+        relativePath.remove_suffix(1);
+    if (relativePath.empty())
+        return HeldFolder(UniqueFile(handle_ ? ReOpenFile(handle_.get(), kListAccess, kShareAll,
+                                                          FILE_FLAG_BACKUP_SEMANTICS)
+                                             : INVALID_HANDLE_VALUE),
+                          handle_ ? GetLastError() : error_);
+    // Each step is opened as itself through the one before, so that no link on the way is
+    // followed where the system opens links as themselves; one open of the whole way would follow
+    // one before its name gave it away. Where a link is followed all the same (Wine), the name
+    // of the last step is that of where it led: asked once, it gives away a link on any step.
+    std::wstring finalName = EntryName(relativePath);
+    const HeldFolder* from = this;
+    HeldFolder folder;
+    for (;;) {
         size_t end = relativePath.find(L'\\');
-        folder = folder.Child(relativePath.substr(0, end));
-        relativePath = end == std::wstring_view::npos ? L"" : relativePath.substr(end + 1);
+        bool last = end == std::wstring_view::npos;
+        folder = from->Step(relativePath.substr(0, end), last ? finalName : std::wstring());
+        if (!folder || last) return folder;
+        relativePath = relativePath.substr(end + 1);
+        from = &folder;
     }
-    return folder;
 }
 
 std::wstring HeldFolder::EntryName(std::wstring_view name) const {
@@ -198,7 +215,11 @@ FileIdentity HeldFolder::EntryIdentity(std::wstring_view name) const {
 }
 
 std::wstring HeldFolder::FinalPath() const {
-    return handle_ ? FinalPathOfHandle(handle_.get()) : std::wstring();
+    if (!handle_) return {};
+    // Where the folder's name is its path already, the final path is not asked for: under Wine
+    // that would search every drive letter.
+    std::wstring path = PathOfObjectName(objectName_);
+    return path.empty() ? FinalPathOfHandle(handle_.get()) : path;
 }
 
 std::vector<FolderEntry> HeldFolder::List() const {

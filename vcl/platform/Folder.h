@@ -106,6 +106,10 @@ private:
     HeldFolder(UniqueFile handle, DWORD error);
     // A folder already known to be one, with the name the system gave it.
     HeldFolder(UniqueFile folder, std::wstring objectName);
+    // The folder called name directly in this one, as Child opens it; its name is asked of the
+    // system and must be finalName only when that is given, and is taken as this folder's name
+    // and the entry's otherwise.
+    HeldFolder Step(std::wstring_view name, const std::wstring& finalName) const;
     // The system's name that the entry called name of this folder has.
     std::wstring EntryName(std::wstring_view name) const;
     // Whether the system, asked through an entry's own handle, names it as the entry called name

@@ -182,8 +182,9 @@ std::vector<std::wstring> ShellFolders(HKEY root, REGSAM view) {
     registry.SetRootKey(root);
     std::vector<std::wstring> folders;
     if (!registry.OpenKeyReadOnly(kUserShellFoldersKey)) return folders;
-    for (const auto& name : registry.GetValueNames())
-        folders.push_back(registry.ReadExpandedString(name));
+    for (const vcl::TextValue& value : registry.ReadTextValues())
+        folders.push_back(value.type == REG_EXPAND_SZ ? vcl::ExpandEnvironment(value.text)
+                                                      : value.text);
     return folders;
 }
 

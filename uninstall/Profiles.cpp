@@ -3,6 +3,7 @@
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Registry.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Text.h"
 
 #include <windows.h>
@@ -31,11 +32,7 @@ std::wstring ExpandedForProfile(std::wstring text, const std::wstring& profileFo
             text.replace(0, variable.size(), vcl::ExcludeTrailingBackslash(profileFolder) + place);
             break;
         }
-    return vcl::GrownText([&](wchar_t* buffer, DWORD size) {
-        DWORD length = ExpandEnvironmentStringsW(text.c_str(), buffer, size);
-        // The count includes the terminating NUL.
-        return length == 0 ? 0 : length - 1 < size ? length - 1 : length;
-    });
+    return vcl::ExpandEnvironment(text);
 }
 
 // Where Windows puts a new profile's folders.
@@ -68,13 +65,8 @@ std::vector<std::pair<std::wstring, std::wstring>> LoadedShellFolders(const std:
     hive.SetRootKey(HKEY_USERS);
     std::vector<std::pair<std::wstring, std::wstring>> values;
     if (!hive.OpenKeyReadOnly(vcl::Narrow(sid) + "\\" + kUserShellFoldersKey)) return values;
-    for (std::wstring& name : hive.GetValueNames()) {
-        try {
-            std::wstring value = hive.ReadWideString(name);
-            values.emplace_back(std::move(name), std::move(value));
-        } catch (const vcl::ERegistryException&) {
-        }
-    }
+    for (vcl::TextValue& value : hive.ReadTextValues())
+        values.emplace_back(std::move(value.name), std::move(value.text));
     return values;
 }
 

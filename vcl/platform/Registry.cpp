@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -122,20 +123,35 @@ std::vector<std::wstring> KeyNames(HKEY key) {
     return names;
 }
 
-std::vector<std::wstring> TRegistry::GetValueNames() {
-    std::vector<std::wstring> names;
-    if (!key_) return names;
-    // A value name has at most 16383 characters.
+std::vector<TextValue> TRegistry::ReadTextValues() {
+    return key_ ? TextValues(key_.get()) : std::vector<TextValue>();
+}
+
+std::vector<TextValue> TextValues(HKEY key) {
+    std::vector<TextValue> values;
+    // A value name has at most 16383 characters; the data of a value as long as it needs.
     std::wstring name(16384, L'\0');
-    for (DWORD i = 0;; ++i) {
-        DWORD length = DWORD(name.size());
-        LONG result =
-            RegEnumValueW(key_.get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_MORE_DATA) continue;
-        if (result != ERROR_SUCCESS) break;
-        names.emplace_back(name.data(), length);
+    std::vector<wchar_t> data(1024);
+    for (DWORD i = 0, attempts = 0;;) {
+        DWORD nameLength = DWORD(name.size()), type = REG_NONE;
+        DWORD size = DWORD(data.size() * sizeof(wchar_t));
+        LONG result = RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type,
+                                    reinterpret_cast<BYTE*>(data.data()), &size);
+        // A value that keeps growing while it is read is passed over after a few tries.
+        if (result == ERROR_MORE_DATA && ++attempts < 4) {
+            data.resize(std::max(data.size() * 2, size / sizeof(wchar_t) + 1));
+            continue;
+        }
+        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) break;
+        ++i;
+        attempts = 0;
+        if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
+        // Stored strings need not end in a NUL: never read past what was returned.
+        values.push_back({std::wstring(name.data(), nameLength),
+                          std::wstring(data.data(), wcsnlen(data.data(), size / sizeof(wchar_t))),
+                          type});
     }
-    return names;
+    return values;
 }
 
 std::vector<REGSAM> MachineViews() {

@@ -10,6 +10,13 @@
 
 namespace vcl {
 
+// A value that holds text (REG_SZ or REG_EXPAND_SZ), up to its first NUL, as stored.
+struct TextValue {
+    std::wstring name;
+    std::wstring text;
+    DWORD type;
+};
+
 class TRegistry {
 public:
     // Keys are opened with the given rights, in the view the flags name; by default full access
@@ -33,9 +40,10 @@ public:
     // The text of a REG_SZ or REG_EXPAND_SZ value in wide characters, the environment's variables
     // put in; empty when the value is missing, of another type or no key is open.
     std::wstring ReadExpandedString(const std::wstring& name);
-    // The names of the open key's subkeys, and of its values.
+    // The names of the open key's subkeys.
     std::vector<std::wstring> GetKeyNames();
-    std::vector<std::wstring> GetValueNames();
+    // Every value of the open key that holds text, see TextValues.
+    std::vector<TextValue> ReadTextValues();
 
 private:
     bool Open(const std::string& key, REGSAM access, bool canCreate);
@@ -60,6 +68,10 @@ std::vector<REGSAM> MachineViews();
 // REG_EXPAND_SZ value as ReadWideString gives it (raising as it does).
 std::vector<std::wstring> KeyNames(HKEY key);
 std::wstring ReadWideString(HKEY key, const std::wstring& name);
+// Every value of a key held open that holds text, in the key's order, each name read with its
+// text: one question to the system a value, where the names and then each value would take
+// three. Values of other types are passed over.
+std::vector<TextValue> TextValues(HKEY key);
 
 // The subkey called name of a key held open, opened as itself: where a symbolic link stands,
 // the link is opened and not followed, so that nothing read or deleted through the handle lies

@@ -24,4 +24,12 @@ std::wstring EnvironmentVariable(const wchar_t* name) {
         [&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(name, buffer, size); });
 }
 
+std::wstring ExpandEnvironment(const std::wstring& text) {
+    return GrownText([&](wchar_t* buffer, DWORD size) {
+        DWORD length = ExpandEnvironmentStringsW(text.c_str(), buffer, size);
+        // The count includes the terminating NUL.
+        return length == 0 ? 0 : length - 1 < size ? length - 1 : length;
+    });
+}
+
 } // namespace vcl

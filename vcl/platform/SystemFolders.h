@@ -12,5 +12,8 @@ std::wstring TempFolder();
 std::wstring WindowsFolder();
 std::wstring SystemFolder();
 std::wstring EnvironmentVariable(const wchar_t* name);
+// The text with the environment's variables put in ("%SystemRoot%\\Temp"); empty when that
+// fails.
+std::wstring ExpandEnvironment(const std::wstring& text);
 
 } // namespace vcl

@@ -139,7 +139,7 @@ std::vector<TextValue> TextValues(HKEY key) {
                                     reinterpret_cast<BYTE*>(data.data()), &size);
         // A value that keeps growing while it is read is passed over after a few tries.
         if (result == ERROR_MORE_DATA && ++attempts < 4) {
-            data.resize(std::max(data.size() * 2, size / sizeof(wchar_t) + 1));
+            data.resize(std::max<size_t>(data.size() * 2, size / sizeof(wchar_t) + 1));
             continue;
         }
         if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) break;

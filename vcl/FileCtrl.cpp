@@ -30,6 +30,42 @@ private:
     HCURSOR previous_ = nullptr;
 };
 
+// An entry as the list shows it, with the name the file system gives it.
+struct ListItem {
+    std::string text;
+    std::wstring name;
+};
+
+bool ShownBefore(const ListItem& a, const ListItem& b) {
+    return lstrcmpiA(a.text.c_str(), b.text.c_str()) < 0;
+}
+
+// Merges the sorted runs [begin, middle) and [middle, end) of from into the same places of to;
+// of two items shown alike, the one of the first run comes first.
+void MergeRuns(std::vector<ListItem>& from, std::vector<ListItem>& to, size_t begin, size_t middle,
+               size_t end) {
+    size_t left = begin, right = middle;
+    for (size_t out = begin; out < end; ++out) {
+        bool takeRight = right < end && (left == middle || ShownBefore(from[right], from[left]));
+        to[out] = std::move(from[takeRight ? right++ : left++]);
+    }
+}
+
+// Sorts by the text shown, keeping the folder's order among items shown alike (two names that
+// code page 1252 lacks letters for, both shown with "?"), by merging runs of doubling width:
+// std::stable_sort would bring a large part of the library's algorithms into the program for
+// this one list.
+void SortByText(std::vector<ListItem>& items) {
+    std::vector<ListItem> merged(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t begin = 0; begin < items.size(); begin += 2 * width) {
+            size_t middle = std::min(begin + width, items.size());
+            MergeRuns(items, merged, begin, middle, std::min(begin + 2 * width, items.size()));
+        }
+        items.swap(merged);
+    }
+}
+
 } // namespace
 
 TFileListBox::TFileListBox(TControlParent& parent)
@@ -66,11 +102,7 @@ bool TFileListBox::Accepts(DWORD attributes) const {
 }
 
 void TFileListBox::ReadFileNames(const HeldFolder& folder) {
-    struct Item {
-        std::string text;
-        std::wstring name;
-    };
-    std::vector<Item> items;
+    std::vector<ListItem> items;
     WaitCursor wait;
     for (auto& entry : folder.List()) {
         if (!Accepts(entry.attributes)) continue;
@@ -80,9 +112,7 @@ void TFileListBox::ReadFileNames(const HeldFolder& folder) {
         if (items.size() == 101) wait.Start();
     }
     // Sorted here rather than by the list box: one sort instead of an insertion per entry.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return lstrcmpiA(a.text.c_str(), b.text.c_str()) < 0;
-    });
+    SortByText(items);
     HWND list = Handle();
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);

@@ -20,6 +20,12 @@ PropertyValue ColorValue(TColor color) {
 }
 #endif
 
+bool TControlClass::InheritsFrom(const TControlClass& other) const {
+    for (const TControlClass* c = this; c; c = c->base)
+        if (c == &other) return true;
+    return false;
+}
+
 TColor ReadColor(const PropertyValue& value, const std::string& property) {
     if (std::holds_alternative<long long>(value)) return TColor(AsInteger(value, property));
     if (auto color = ColorFromName(AsIdent(value, property))) return *color;

@@ -12,7 +12,8 @@ namespace vcl {
 class TFileListBox : public TWinControl {
 public:
     explicit TFileListBox(TControlParent& parent);
-    std::string ClassName() const override { return "TFileListBox"; }
+    static constexpr TControlClass kClass{"TFileListBox", &TWinControl::kClass};
+    const TControlClass& Class() const override { return kClass; }
 
     // Points the list at a folder held open, makes it the current directory and reads it
     // through its handle. A folder that cannot be entered raises EInOutError; a folder equal to

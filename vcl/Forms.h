@@ -32,8 +32,11 @@ public:
 
     TEventBinding FindMethod(const std::string& name) override;
 
+    // The control called name, of class T or one derived from it; raises EReadError when there
+    // is none of that name or it is of another class.
     template <class T> T& FindControl(const std::string& name) {
-        if (auto* control = dynamic_cast<T*>(FindControlByName(name))) return *control;
+        TControl* control = FindControlByName(name);
+        if (control && control->Class().InheritsFrom(T::kClass)) return static_cast<T&>(*control);
         throw EReadError(Format("Komponente %s fehlt", name.c_str()));
     }
     const std::vector<std::unique_ptr<TControl>>& Controls() const override { return controls_; }

@@ -26,10 +26,10 @@ bool TControlClass::InheritsFrom(const TControlClass& other) const {
     return false;
 }
 
-TColor ReadColor(const PropertyValue& value, const std::string& property) {
+TColor ReadColor(const PropertyValue& value, const char* property) {
     if (std::holds_alternative<long long>(value)) return TColor(AsInteger(value, property));
     if (auto color = ColorFromName(AsIdent(value, property))) return *color;
-    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property.c_str()));
+    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property));
 }
 
 #ifdef VCL_DESIGN_INFO

@@ -187,7 +187,7 @@ private:
 // Property helpers shared by the controls and the form. The value readers ColorValue and
 // EventValue are defined only in builds with VCL_DESIGN_INFO.
 PropertyValue ColorValue(TColor color);
-TColor ReadColor(const PropertyValue& value, const std::string& property);
+TColor ReadColor(const PropertyValue& value, const char* property);
 PropertyValue EventValue(const TEventBinding& event);
 // Font.Charset, Font.Color, Font.Height, Font.Name and Font.Style of a control's font, or of the
 // form's when control is null; a control hears of each change through FontChanged().

@@ -28,11 +28,11 @@ public:
     using Exception::Exception;
 };
 
-long long AsInteger(const PropertyValue& value, const std::string& property);
-const std::string& AsString(const PropertyValue& value, const std::string& property);
-const std::string& AsIdent(const PropertyValue& value, const std::string& property);
-bool AsBoolean(const PropertyValue& value, const std::string& property);
-const IdentSet& AsSet(const PropertyValue& value, const std::string& property);
+long long AsInteger(const PropertyValue& value, const char* property);
+const std::string& AsString(const PropertyValue& value, const char* property);
+const std::string& AsIdent(const PropertyValue& value, const char* property);
+bool AsBoolean(const PropertyValue& value, const char* property);
+const IdentSet& AsSet(const PropertyValue& value, const char* property);
 inline PropertyValue BooleanValue(bool b) {
     return Ident{b ? "True" : "False"};
 }
@@ -47,11 +47,11 @@ PropertyValue EnumValue(const std::pair<const char*, Enum> (&names)[N], Enum val
 
 template <class Enum, size_t N>
 Enum ReadEnum(const std::pair<const char*, Enum> (&names)[N], const PropertyValue& value,
-              const std::string& property) {
+              const char* property) {
     const std::string& ident = AsIdent(value, property);
     for (const auto& [name, v] : names)
         if (ident == name) return v;
-    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property.c_str()));
+    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property));
 }
 
 // A published property: its name and how a description's value is set. Builds with

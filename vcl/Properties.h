@@ -57,7 +57,8 @@ Enum ReadEnum(const std::pair<const char*, Enum> (&names)[N], const PropertyValu
 // A published property: its name and how a description's value is set. Builds with
 // VCL_DESIGN_INFO (the tests') also keep how the value is read back for a written description.
 struct PropertyInfo {
-    std::string name;
+    // A literal of the component's unit.
+    const char* name = nullptr;
     Callback<void(const PropertyValue&)> set;
 #ifdef VCL_DESIGN_INFO
     Callback<PropertyValue()> get;

@@ -309,7 +309,7 @@ DWORD TForm::WindowStyle() const {
 }
 
 void TForm::CreateHandle() {
-    RegisterWindowClass(windowClass_, FormWindowProc);
+    RegisterWindowClass(windowClass_.c_str(), FormWindowProc);
     DWORD style = WindowStyle();
     DWORD exStyle = borderStyle_ == TBorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0;
     RECT r{0, 0, clientWidth_, clientHeight_};

@@ -29,7 +29,7 @@ bool TControlClass::InheritsFrom(const TControlClass& other) const {
 TColor ReadColor(const PropertyValue& value, const char* property) {
     if (std::holds_alternative<long long>(value)) return TColor(AsInteger(value, property));
     if (auto color = ColorFromName(AsIdent(value, property))) return *color;
-    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property));
+    InvalidPropertyValue(property);
 }
 
 #ifdef VCL_DESIGN_INFO
@@ -59,7 +59,7 @@ int ReadCharset(const PropertyValue& value) {
     const std::string& name = AsIdent(value, "Font.Charset");
     for (const auto& [n, c] : kCharsets)
         if (name == n) return c;
-    throw EReadError("Ungültiger Eigenschaftswert für Font.Charset");
+    InvalidPropertyValue("Font.Charset");
 }
 
 // A control's own font is no longer its parent's; the form's font is read before any control
@@ -77,7 +77,7 @@ unsigned ReadStyle(const PropertyValue& value) {
                 style |= unsigned(flag);
                 known = true;
             }
-        if (!known) throw EReadError("Ungültiger Eigenschaftswert für Font.Style");
+        if (!known) InvalidPropertyValue("Font.Style");
     }
     return style;
 }

@@ -153,7 +153,7 @@ void TFileListBox::DefineProperties(PropertyTable& t) {
             for (const auto& type : AsSet(v, "FileType"))
                 if (std::none_of(std::begin(known), std::end(known),
                                  [&](const char* k) { return type == k; }))
-                    throw EReadError("Ungültiger Eigenschaftswert für FileType");
+                    InvalidPropertyValue("FileType");
             fileType_ = AsSet(v, "FileType");
         },
         [this] { return PropertyValue(fileType_); },

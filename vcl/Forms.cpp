@@ -175,7 +175,7 @@ void TForm::DefineProperties(PropertyTable& t) {
         [this](const PropertyValue& v) {
             for (const auto& icon : AsSet(v, "BorderIcons"))
                 if (icon != "biSystemMenu" && icon != "biMinimize" && icon != "biMaximize")
-                    throw EReadError("Ungültiger Eigenschaftswert für BorderIcons");
+                    InvalidPropertyValue("BorderIcons");
             borderIcons_ = AsSet(v, "BorderIcons");
         },
         [this] { return PropertyValue(borderIcons_); },

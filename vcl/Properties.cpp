@@ -3,15 +3,15 @@
 
 namespace vcl {
 
-namespace {
-
-[[noreturn]] void InvalidValue(const char* property) {
+void InvalidPropertyValue(const char* property) {
     throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property));
 }
 
+namespace {
+
 template <class T> const T& Get(const PropertyValue& value, const char* property) {
     if (const T* v = std::get_if<T>(&value)) return *v;
-    InvalidValue(property);
+    InvalidPropertyValue(property);
 }
 
 } // namespace
@@ -32,7 +32,7 @@ bool AsBoolean(const PropertyValue& value, const char* property) {
     const std::string& name = AsIdent(value, property);
     if (name == "True") return true;
     if (name == "False") return false;
-    InvalidValue(property);
+    InvalidPropertyValue(property);
 }
 
 const IdentSet& AsSet(const PropertyValue& value, const char* property) {

@@ -28,6 +28,8 @@ public:
     using Exception::Exception;
 };
 
+// Raises EReadError for a value that the property does not take.
+[[noreturn]] void InvalidPropertyValue(const char* property);
 long long AsInteger(const PropertyValue& value, const char* property);
 const std::string& AsString(const PropertyValue& value, const char* property);
 const std::string& AsIdent(const PropertyValue& value, const char* property);
@@ -51,7 +53,7 @@ Enum ReadEnum(const std::pair<const char*, Enum> (&names)[N], const PropertyValu
     const std::string& ident = AsIdent(value, property);
     for (const auto& [name, v] : names)
         if (ident == name) return v;
-    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property));
+    InvalidPropertyValue(property);
 }
 
 // A published property: its name and how a description's value is set. Builds with

@@ -127,10 +127,14 @@ TEventBinding TForm::FindMethod(const std::string& name) {
     throw EReadError(Format("Methode %s nicht gefunden", name.c_str()));
 }
 
-TControl* TForm::FindControlByName(const std::string& name) const {
-    for (const auto& control : controls_)
-        if (control->Name() == name) return control.get();
-    return nullptr;
+TControl& TForm::FindControlOfClass(const std::string& name,
+                                    const TControlClass& controlClass) const {
+    for (const auto& control : controls_) {
+        if (control->Name() != name) continue;
+        if (control->Class().InheritsFrom(controlClass)) return *control;
+        break;
+    }
+    throw EReadError(Format("Komponente %s fehlt", name.c_str()));
 }
 
 TControl* TForm::ControlAtPos(POINT p) const {

@@ -35,9 +35,7 @@ public:
     // The control called name, of class T or one derived from it; raises EReadError when there
     // is none of that name or it is of another class.
     template <class T> T& FindControl(const std::string& name) {
-        TControl* control = FindControlByName(name);
-        if (control && control->Class().InheritsFrom(T::kClass)) return static_cast<T&>(*control);
-        throw EReadError(Format("Komponente %s fehlt", name.c_str()));
+        return static_cast<T&>(FindControlOfClass(name, T::kClass));
     }
     const std::vector<std::unique_ptr<TControl>>& Controls() const override { return controls_; }
     // The visible, enabled windowless control at a client point; the last in the list wins.
@@ -75,7 +73,7 @@ public:
 #endif
 
 private:
-    TControl* FindControlByName(const std::string& name) const;
+    TControl& FindControlOfClass(const std::string& name, const TControlClass& controlClass) const;
     void DefineProperties(PropertyTable& table) override;
     void ApplyProperties(TComponent& component, const ObjectDescription& description);
     // The monitor the form will appear on.

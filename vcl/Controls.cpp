@@ -68,40 +68,16 @@ void FontSet(TControl* control) {
     if (control) control->FontChanged();
 }
 
-unsigned ReadStyle(const PropertyValue& value) {
-    unsigned style = 0;
-    for (const auto& name : AsSet(value, "Font.Style")) {
-        bool known = false;
-        for (const auto& [n, flag] : kFontStyles)
-            if (name == n) {
-                style |= unsigned(flag);
-                known = true;
-            }
-        if (!known) InvalidPropertyValue("Font.Style");
-    }
-    return style;
-}
-
 } // namespace
 
-// The font's values as a description writes them; defined only in builds with VCL_DESIGN_INFO.
+// The font's charset as a description writes it; defined only in builds with VCL_DESIGN_INFO.
 PropertyValue CharsetValue(int charset);
-PropertyValue StyleValue(unsigned style);
 
 #ifdef VCL_DESIGN_INFO
 PropertyValue CharsetValue(int charset) {
     for (const auto& [name, c] : kCharsets)
         if (c == charset) return Ident{name};
     return PropertyValue(static_cast<long long>(charset));
-}
-#endif
-
-#ifdef VCL_DESIGN_INFO
-PropertyValue StyleValue(unsigned style) {
-    IdentSet set;
-    for (const auto& [name, flag] : kFontStyles)
-        if (style & unsigned(flag)) set.push_back(name);
-    return set;
 }
 #endif
 
@@ -138,10 +114,10 @@ void DefineFontProperties(PropertyTable& t, TFont& font, TControl* control) {
     t.Add(
         "Font.Style",
         [&font, control](const PropertyValue& v) {
-            font.SetStyle(ReadStyle(v));
+            font.SetStyle(ReadFlags(kFontStyles, v, "Font.Style"));
             FontSet(control);
         },
-        [&font] { return StyleValue(font.Style()); }, nullptr, stored);
+        [&font] { return FlagsValue(kFontStyles, font.Style()); }, nullptr, stored);
 }
 
 TControl* GetCaptureControl() {

@@ -9,6 +9,13 @@ namespace vcl {
 
 namespace {
 
+constexpr std::pair<const char*, TFileType> kFileTypes[] = {
+    {"ftReadOnly", TFileType::ReadOnly},   {"ftHidden", TFileType::Hidden},
+    {"ftSystem", TFileType::System},       {"ftVolumeID", TFileType::VolumeID},
+    {"ftDirectory", TFileType::Directory}, {"ftArchive", TFileType::Archive},
+    {"ftNormal", TFileType::Normal},
+};
+
 std::wstring CurrentDirectory() {
     return GrownText(
         [](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
@@ -88,17 +95,15 @@ void TFileListBox::ApplyFilePath(const HeldFolder& folder) {
 }
 
 bool TFileListBox::Accepts(DWORD attributes) const {
-    auto has = [this](const char* type) {
-        return std::find(fileType_.begin(), fileType_.end(), type) != fileType_.end();
-    };
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !has("ftDirectory")) return false;
-    if ((attributes & FILE_ATTRIBUTE_HIDDEN) && !has("ftHidden")) return false;
-    if ((attributes & FILE_ATTRIBUTE_SYSTEM) && !has("ftSystem")) return false;
-    if ((attributes & FILE_ATTRIBUTE_READONLY) && !has("ftReadOnly")) return false;
+    auto has = [this](TFileType type) { return (fileType_ & unsigned(type)) != 0; };
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !has(TFileType::Directory)) return false;
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) && !has(TFileType::Hidden)) return false;
+    if ((attributes & FILE_ATTRIBUTE_SYSTEM) && !has(TFileType::System)) return false;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !has(TFileType::ReadOnly)) return false;
     constexpr DWORD kSpecial = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY |
                                FILE_ATTRIBUTE_ARCHIVE;
-    return (attributes & kSpecial) || has("ftNormal");
+    return (attributes & kSpecial) || has(TFileType::Normal);
 }
 
 void TFileListBox::ReadFileNames(const HeldFolder& folder) {
@@ -146,18 +151,9 @@ void TFileListBox::DefineProperties(PropertyTable& t) {
     TWinControl::DefineProperties(t);
     t.Add(
         "FileType",
-        [this](const PropertyValue& v) {
-            static const char* const known[] = {"ftReadOnly", "ftHidden",    "ftSystem",
-                                                "ftVolumeID", "ftDirectory", "ftArchive",
-                                                "ftNormal"};
-            for (const auto& type : AsSet(v, "FileType"))
-                if (std::none_of(std::begin(known), std::end(known),
-                                 [&](const char* k) { return type == k; }))
-                    InvalidPropertyValue("FileType");
-            fileType_ = AsSet(v, "FileType");
-        },
-        [this] { return PropertyValue(fileType_); },
-        [] { return PropertyValue(IdentSet{"ftNormal"}); });
+        [this](const PropertyValue& v) { fileType_ = ReadFlags(kFileTypes, v, "FileType"); },
+        [this] { return FlagsValue(kFileTypes, fileType_); },
+        [] { return FlagsValue(kFileTypes, unsigned(TFileType::Normal)); });
     t.Add(
         "ItemHeight",
         [this](const PropertyValue& v) { itemHeight_ = int(AsInteger(v, "ItemHeight")); },

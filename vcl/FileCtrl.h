@@ -9,6 +9,17 @@
 
 namespace vcl {
 
+// The kinds of entries the list shows (FileType).
+enum class TFileType : unsigned {
+    ReadOnly = 1,
+    Hidden = 2,
+    System = 4,
+    VolumeID = 8,
+    Directory = 16,
+    Archive = 32,
+    Normal = 64
+};
+
 class TFileListBox : public TWinControl {
 public:
     explicit TFileListBox(TControlParent& parent);
@@ -39,7 +50,7 @@ private:
     std::wstring directory_;
     // The entries' own names, in the list's order.
     std::vector<std::wstring> fileNames_;
-    IdentSet fileType_{"ftNormal"};
+    unsigned fileType_ = unsigned(TFileType::Normal);
     int itemHeight_ = 16;
 };
 

@@ -161,9 +161,11 @@ constexpr std::pair<const char*, TPosition> kPositions[] = {
     {"poScreenCenter", TPosition::ScreenCenter},
 };
 
-bool Has(const IdentSet& set, const char* name) {
-    return std::find(set.begin(), set.end(), name) != set.end();
-}
+constexpr std::pair<const char*, TBorderIcon> kBorderIcons[] = {
+    {"biSystemMenu", TBorderIcon::SystemMenu},
+    {"biMinimize", TBorderIcon::Minimize},
+    {"biMaximize", TBorderIcon::Maximize},
+};
 
 } // namespace
 
@@ -177,15 +179,10 @@ void TForm::DefineProperties(PropertyTable& t) {
     t.Add(
         "BorderIcons",
         [this](const PropertyValue& v) {
-            for (const auto& icon : AsSet(v, "BorderIcons"))
-                if (icon != "biSystemMenu" && icon != "biMinimize" && icon != "biMaximize")
-                    InvalidPropertyValue("BorderIcons");
-            borderIcons_ = AsSet(v, "BorderIcons");
+            borderIcons_ = ReadFlags(kBorderIcons, v, "BorderIcons");
         },
-        [this] { return PropertyValue(borderIcons_); },
-        [] {
-            return PropertyValue(IdentSet{"biSystemMenu", "biMinimize", "biMaximize"});
-        });
+        [this] { return FlagsValue(kBorderIcons, borderIcons_); },
+        [] { return FlagsValue(kBorderIcons, unsigned(TBorderIcon::All)); });
     t.Add(
         "BorderStyle",
         [this](const PropertyValue& v) {
@@ -302,11 +299,12 @@ DWORD TForm::WindowStyle() const {
         style |= WS_CAPTION | DS_MODALFRAME;
         break;
     }
-    if (borderStyle_ != TBorderStyle::None && Has(borderIcons_, "biSystemMenu")) {
+    auto has = [this](TBorderIcon icon) { return (borderIcons_ & unsigned(icon)) != 0; };
+    if (borderStyle_ != TBorderStyle::None && has(TBorderIcon::SystemMenu)) {
         style |= WS_SYSMENU;
         if (borderStyle_ != TBorderStyle::Dialog) {
-            if (Has(borderIcons_, "biMinimize")) style |= WS_MINIMIZEBOX;
-            if (Has(borderIcons_, "biMaximize")) style |= WS_MAXIMIZEBOX;
+            if (has(TBorderIcon::Minimize)) style |= WS_MINIMIZEBOX;
+            if (has(TBorderIcon::Maximize)) style |= WS_MAXIMIZEBOX;
         }
     }
     return style;

@@ -15,6 +15,8 @@
 namespace vcl {
 
 enum class TBorderStyle { None, Single, Sizeable, Dialog };
+// The buttons of the title bar (BorderIcons), as flags; All is the three together.
+enum class TBorderIcon : unsigned { SystemMenu = 1, Minimize = 2, Maximize = 4, All = 7 };
 enum class TPosition { Designed, ScreenCenter };
 
 class TForm : public TComponent, public TControlParent {
@@ -108,7 +110,7 @@ private:
     int clientWidth_ = 0, clientHeight_ = 0;
     int designClientWidth_ = 0, designClientHeight_ = 0;
     TBorderStyle borderStyle_ = TBorderStyle::Sizeable;
-    IdentSet borderIcons_{"biSystemMenu", "biMinimize", "biMaximize"};
+    unsigned borderIcons_ = unsigned(TBorderIcon::All);
     TPosition position_ = TPosition::Designed;
     TColor color_ = clBtnFace;
     TFont font_;

@@ -56,6 +56,30 @@ Enum ReadEnum(const std::pair<const char*, Enum> (&names)[N], const PropertyValu
     InvalidPropertyValue(property);
 }
 
+// Sets of flags are written as sets of names; names maps each flag to its name. A name that is
+// none of them raises EReadError.
+template <class Flag, size_t N>
+PropertyValue FlagsValue(const std::pair<const char*, Flag> (&names)[N], unsigned flags) {
+    IdentSet set;
+    for (const auto& [name, flag] : names)
+        if (flags & unsigned(flag)) set.push_back(name);
+    return set;
+}
+
+template <class Flag, size_t N>
+unsigned ReadFlags(const std::pair<const char*, Flag> (&names)[N], const PropertyValue& value,
+                   const char* property) {
+    unsigned flags = 0;
+    for (const std::string& ident : AsSet(value, property)) {
+        unsigned known = 0;
+        for (const auto& [name, flag] : names)
+            if (ident == name) known = unsigned(flag);
+        if (!known) InvalidPropertyValue(property);
+        flags |= known;
+    }
+    return flags;
+}
+
 // A published property: its name and how a description's value is set. Builds with
 // VCL_DESIGN_INFO (the tests') also keep how the value is read back for a written description.
 struct PropertyInfo {

@@ -24,7 +24,7 @@ TmyLabel3d::TmyLabel3d(vcl::TControlParent& owner)
 }
 
 void TmyLabel3d::Register() {
-    vcl::RegisterControlClass("TmyLabel3d", vcl::MakeControl<TmyLabel3d>);
+    vcl::RegisterControlClass<TmyLabel3d>();
 }
 
 void TmyLabel3d::SetAStyle3D(T3DEffect value) {

@@ -12,7 +12,8 @@ class TmyLabel3d : public vcl::TLabel {
 public:
     explicit TmyLabel3d(vcl::TControlParent& owner);
     ~TmyLabel3d() override = default;
-    std::string ClassName() const override { return "TmyLabel3d"; }
+    static constexpr vcl::TControlClass kClass{"TmyLabel3d", &vcl::TLabel::kClass};
+    const vcl::TControlClass& Class() const override { return kClass; }
     // Lets form descriptions create the control.
     static void Register();
 

@@ -233,7 +233,9 @@ void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files,
     DWORD handle = 0;
     WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
     if (rm.start(&handle, 0, key) != ERROR_SUCCESS) return;
-    session_ = std::make_shared<RestartManagerSession>(handle);
+    // Not make_shared: without run-time type information its control block asks the library for
+    // its tag, which brings the library's shared_ptr locks into the program.
+    session_ = std::make_unique<RestartManagerSession>(handle);
     std::vector<LPCWSTR> names;
     for (const std::wstring& file : files)
         names.push_back(file.c_str());

@@ -38,7 +38,7 @@ void TSpeedButton::SetGlyph(const std::string& resourceName) {
 }
 
 void TSpeedButton::SetNumGlyphs(int count) {
-    if (count < 1 || count > 4) throw EReadError("Ungültiger Eigenschaftswert für NumGlyphs");
+    if (count < 1 || count > 4) InvalidPropertyValue("NumGlyphs");
     numGlyphs_ = count;
     Invalidate();
 }

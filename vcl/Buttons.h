@@ -10,7 +10,8 @@ enum class TButtonLayout { GlyphLeft, GlyphRight, GlyphTop, GlyphBottom };
 class TSpeedButton : public TControl {
 public:
     explicit TSpeedButton(TControlParent& parent);
-    std::string ClassName() const override { return "TSpeedButton"; }
+    static constexpr TControlClass kClass{"TSpeedButton", &TControl::kClass};
+    const TControlClass& Class() const override { return kClass; }
 
     // The image strip: a bitmap resource of the program, split into NumGlyphs images side by
     // side (normal, disabled, ...); its lower-left pixel's colour is transparent.

@@ -2,6 +2,7 @@
 
 #include "vcl/platform/SysUtils.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace vcl {
 
 namespace {
 
-using ControlClass = std::pair<std::string, ControlFactory>;
+// The name is the class's own literal (TControlClass::name).
+using ControlClass = std::pair<const char*, ControlFactory>;
 
 std::vector<ControlClass>& ControlClasses() {
     static std::vector<ControlClass> classes;
@@ -18,9 +20,9 @@ std::vector<ControlClass>& ControlClasses() {
 
 } // namespace
 
-void RegisterControlClass(const std::string& className, ControlFactory factory) {
+void RegisterControlClass(const char* className, ControlFactory factory) {
     for (auto& [name, known] : ControlClasses())
-        if (name == className) {
+        if (std::string_view(name) == className) {
             known = factory;
             return;
         }
@@ -33,10 +35,10 @@ ControlFactory FindControlClass(const std::string& className) {
     return nullptr;
 }
 
-void RegisterWindowClass(const std::string& name, WNDPROC proc) {
+void RegisterWindowClass(const char* name, WNDPROC proc) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA existing;
-    if (GetClassInfoA(instance, name.c_str(), &existing)) return;
+    if (GetClassInfoA(instance, name, &existing)) return;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = proc;
@@ -47,9 +49,8 @@ void RegisterWindowClass(const std::string& name, WNDPROC proc) {
     wc.hIconSm = HICON(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                   GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = name.c_str();
-    if (!RegisterClassExA(&wc))
-        throw Exception(Format("Fensterklasse %s nicht registriert", name.c_str()));
+    wc.lpszClassName = name;
+    if (!RegisterClassExA(&wc)) throw Exception(Format("Fensterklasse %s nicht registriert", name));
 }
 
 } // namespace vcl

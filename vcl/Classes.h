@@ -19,13 +19,16 @@ template <class T> std::unique_ptr<TControl> MakeControl(TControlParent& parent)
     return std::make_unique<T>(parent);
 }
 
-// Makes a control class available to every form of the process; a later registration of the
-// same name replaces the earlier one.
-void RegisterControlClass(const std::string& className, ControlFactory factory);
+// Makes a control class available to every form of the process under the name its class gives
+// (T::kClass); a later registration of the same name replaces the earlier one.
+void RegisterControlClass(const char* className, ControlFactory factory);
+template <class T> void RegisterControlClass() {
+    RegisterControlClass(T::kClass.name, MakeControl<T>);
+}
 // The factory of a registered class; null when there is none.
 ControlFactory FindControlClass(const std::string& className);
 
 // Registers a window class of this module once, with the program's icon and the arrow cursor.
-void RegisterWindowClass(const std::string& name, WNDPROC proc);
+void RegisterWindowClass(const char* name, WNDPROC proc);
 
 } // namespace vcl

@@ -10,7 +10,8 @@ namespace vcl {
 class TProgressBar : public TWinControl {
 public:
     explicit TProgressBar(TControlParent& parent);
-    std::string ClassName() const override { return "TProgressBar"; }
+    static constexpr TControlClass kClass{"TProgressBar", &TWinControl::kClass};
+    const TControlClass& Class() const override { return kClass; }
 
     int Min() const { return min_; }
     int Max() const { return max_; }

@@ -9,10 +9,10 @@
 namespace vcl {
 
 void RegisterStandardControls() {
-    RegisterControlClass("TLabel", MakeControl<TLabel>);
-    RegisterControlClass("TSpeedButton", MakeControl<TSpeedButton>);
-    RegisterControlClass("TFileListBox", MakeControl<TFileListBox>);
-    RegisterControlClass("TProgressBar", MakeControl<TProgressBar>);
+    RegisterControlClass<TLabel>();
+    RegisterControlClass<TSpeedButton>();
+    RegisterControlClass<TFileListBox>();
+    RegisterControlClass<TProgressBar>();
 }
 
 } // namespace vcl

@@ -20,10 +20,16 @@ PropertyValue ColorValue(TColor color) {
 }
 #endif
 
-TColor ReadColor(const PropertyValue& value, const std::string& property) {
+bool TControlClass::InheritsFrom(const TControlClass& other) const {
+    for (const TControlClass* c = this; c; c = c->base)
+        if (c == &other) return true;
+    return false;
+}
+
+TColor ReadColor(const PropertyValue& value, const char* property) {
     if (std::holds_alternative<long long>(value)) return TColor(AsInteger(value, property));
     if (auto color = ColorFromName(AsIdent(value, property))) return *color;
-    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property.c_str()));
+    InvalidPropertyValue(property);
 }
 
 #ifdef VCL_DESIGN_INFO
@@ -53,7 +59,7 @@ int ReadCharset(const PropertyValue& value) {
     const std::string& name = AsIdent(value, "Font.Charset");
     for (const auto& [n, c] : kCharsets)
         if (name == n) return c;
-    throw EReadError("Ungültiger Eigenschaftswert für Font.Charset");
+    InvalidPropertyValue("Font.Charset");
 }
 
 // A control's own font is no longer its parent's; the form's font is read before any control
@@ -62,40 +68,16 @@ void FontSet(TControl* control) {
     if (control) control->FontChanged();
 }
 
-unsigned ReadStyle(const PropertyValue& value) {
-    unsigned style = 0;
-    for (const auto& name : AsSet(value, "Font.Style")) {
-        bool known = false;
-        for (const auto& [n, flag] : kFontStyles)
-            if (name == n) {
-                style |= unsigned(flag);
-                known = true;
-            }
-        if (!known) throw EReadError("Ungültiger Eigenschaftswert für Font.Style");
-    }
-    return style;
-}
-
 } // namespace
 
-// The font's values as a description writes them; defined only in builds with VCL_DESIGN_INFO.
+// The font's charset as a description writes it; defined only in builds with VCL_DESIGN_INFO.
 PropertyValue CharsetValue(int charset);
-PropertyValue StyleValue(unsigned style);
 
 #ifdef VCL_DESIGN_INFO
 PropertyValue CharsetValue(int charset) {
     for (const auto& [name, c] : kCharsets)
         if (c == charset) return Ident{name};
     return PropertyValue(static_cast<long long>(charset));
-}
-#endif
-
-#ifdef VCL_DESIGN_INFO
-PropertyValue StyleValue(unsigned style) {
-    IdentSet set;
-    for (const auto& [name, flag] : kFontStyles)
-        if (style & unsigned(flag)) set.push_back(name);
-    return set;
 }
 #endif
 
@@ -132,10 +114,10 @@ void DefineFontProperties(PropertyTable& t, TFont& font, TControl* control) {
     t.Add(
         "Font.Style",
         [&font, control](const PropertyValue& v) {
-            font.SetStyle(ReadStyle(v));
+            font.SetStyle(ReadFlags(kFontStyles, v, "Font.Style"));
             FontSet(control);
         },
-        [&font] { return StyleValue(font.Style()); }, nullptr, stored);
+        [&font] { return FlagsValue(kFontStyles, font.Style()); }, nullptr, stored);
 }
 
 TControl* GetCaptureControl() {

@@ -21,6 +21,16 @@ public:
 using TNotifyEvent = Callback<void(TObject& sender)>;
 using TMouseMoveEvent = Callback<void(TObject& sender, WPARAM keys, int x, int y)>;
 
+// A control's class as the program knows it without run-time type information: its name in form
+// descriptions and the class it derives from (none for TControl). Each class has one, so a class
+// is known by its address.
+struct TControlClass {
+    const char* name;
+    const TControlClass* base;
+    // Whether this is the other class or one derived from it.
+    bool InheritsFrom(const TControlClass& other) const;
+};
+
 // An event handler together with the name it has in a form description.
 struct TEventBinding {
     std::string name;
@@ -77,8 +87,11 @@ public:
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
+    static constexpr TControlClass kClass{"TControl", nullptr};
+    // The class of the control, the most derived one.
+    virtual const TControlClass& Class() const = 0;
     // The class name a form description gives this control.
-    virtual std::string ClassName() const = 0;
+    std::string ClassName() const { return Class().name; }
     TControlParent& Parent() const { return parent_; }
     // Takes the form's colour and font where ParentColor and ParentFont ask for them; the form
     // calls it once the control is constructed, so a constructor can turn either off first.
@@ -174,7 +187,7 @@ private:
 // Property helpers shared by the controls and the form. The value readers ColorValue and
 // EventValue are defined only in builds with VCL_DESIGN_INFO.
 PropertyValue ColorValue(TColor color);
-TColor ReadColor(const PropertyValue& value, const std::string& property);
+TColor ReadColor(const PropertyValue& value, const char* property);
 PropertyValue EventValue(const TEventBinding& event);
 // Font.Charset, Font.Color, Font.Height, Font.Name and Font.Style of a control's font, or of the
 // form's when control is null; a control hears of each change through FontChanged().
@@ -188,6 +201,7 @@ void SetCaptureControl(TControl* control);
 // A control that is a child window of its form. The window is made when first needed.
 class TWinControl : public TControl {
 public:
+    static constexpr TControlClass kClass{"TWinControl", &TControl::kClass};
     using TControl::TControl;
     bool IsWindowed() const override { return true; }
     bool HandleAllocated() const { return static_cast<bool>(handle_); }

@@ -9,6 +9,13 @@ namespace vcl {
 
 namespace {
 
+constexpr std::pair<const char*, TFileType> kFileTypes[] = {
+    {"ftReadOnly", TFileType::ReadOnly},   {"ftHidden", TFileType::Hidden},
+    {"ftSystem", TFileType::System},       {"ftVolumeID", TFileType::VolumeID},
+    {"ftDirectory", TFileType::Directory}, {"ftArchive", TFileType::Archive},
+    {"ftNormal", TFileType::Normal},
+};
+
 std::wstring CurrentDirectory() {
     return GrownText(
         [](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
@@ -29,6 +36,42 @@ private:
     bool started_ = false;
     HCURSOR previous_ = nullptr;
 };
+
+// An entry as the list shows it, with the name the file system gives it.
+struct ListItem {
+    std::string text;
+    std::wstring name;
+};
+
+bool ShownBefore(const ListItem& a, const ListItem& b) {
+    return lstrcmpiA(a.text.c_str(), b.text.c_str()) < 0;
+}
+
+// Merges the sorted runs [begin, middle) and [middle, end) of from into the same places of to;
+// of two items shown alike, the one of the first run comes first.
+void MergeRuns(std::vector<ListItem>& from, std::vector<ListItem>& to, size_t begin, size_t middle,
+               size_t end) {
+    size_t left = begin, right = middle;
+    for (size_t out = begin; out < end; ++out) {
+        bool takeRight = right < end && (left == middle || ShownBefore(from[right], from[left]));
+        to[out] = std::move(from[takeRight ? right++ : left++]);
+    }
+}
+
+// Sorts by the text shown, keeping the folder's order among items shown alike (two names that
+// code page 1252 lacks letters for, both shown with "?"), by merging runs of doubling width:
+// std::stable_sort would bring a large part of the library's algorithms into the program for
+// this one list.
+void SortByText(std::vector<ListItem>& items) {
+    std::vector<ListItem> merged(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t begin = 0; begin < items.size(); begin += 2 * width) {
+            size_t middle = std::min(begin + width, items.size());
+            MergeRuns(items, merged, begin, middle, std::min(begin + 2 * width, items.size()));
+        }
+        items.swap(merged);
+    }
+}
 
 } // namespace
 
@@ -52,25 +95,19 @@ void TFileListBox::ApplyFilePath(const HeldFolder& folder) {
 }
 
 bool TFileListBox::Accepts(DWORD attributes) const {
-    auto has = [this](const char* type) {
-        return std::find(fileType_.begin(), fileType_.end(), type) != fileType_.end();
-    };
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !has("ftDirectory")) return false;
-    if ((attributes & FILE_ATTRIBUTE_HIDDEN) && !has("ftHidden")) return false;
-    if ((attributes & FILE_ATTRIBUTE_SYSTEM) && !has("ftSystem")) return false;
-    if ((attributes & FILE_ATTRIBUTE_READONLY) && !has("ftReadOnly")) return false;
+    auto has = [this](TFileType type) { return (fileType_ & unsigned(type)) != 0; };
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !has(TFileType::Directory)) return false;
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) && !has(TFileType::Hidden)) return false;
+    if ((attributes & FILE_ATTRIBUTE_SYSTEM) && !has(TFileType::System)) return false;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !has(TFileType::ReadOnly)) return false;
     constexpr DWORD kSpecial = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY |
                                FILE_ATTRIBUTE_ARCHIVE;
-    return (attributes & kSpecial) || has("ftNormal");
+    return (attributes & kSpecial) || has(TFileType::Normal);
 }
 
 void TFileListBox::ReadFileNames(const HeldFolder& folder) {
-    struct Item {
-        std::string text;
-        std::wstring name;
-    };
-    std::vector<Item> items;
+    std::vector<ListItem> items;
     WaitCursor wait;
     for (auto& entry : folder.List()) {
         if (!Accepts(entry.attributes)) continue;
@@ -80,9 +117,7 @@ void TFileListBox::ReadFileNames(const HeldFolder& folder) {
         if (items.size() == 101) wait.Start();
     }
     // Sorted here rather than by the list box: one sort instead of an insertion per entry.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return lstrcmpiA(a.text.c_str(), b.text.c_str()) < 0;
-    });
+    SortByText(items);
     HWND list = Handle();
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
@@ -116,18 +151,9 @@ void TFileListBox::DefineProperties(PropertyTable& t) {
     TWinControl::DefineProperties(t);
     t.Add(
         "FileType",
-        [this](const PropertyValue& v) {
-            static const char* const known[] = {"ftReadOnly", "ftHidden",    "ftSystem",
-                                                "ftVolumeID", "ftDirectory", "ftArchive",
-                                                "ftNormal"};
-            for (const auto& type : AsSet(v, "FileType"))
-                if (std::none_of(std::begin(known), std::end(known),
-                                 [&](const char* k) { return type == k; }))
-                    throw EReadError("Ungültiger Eigenschaftswert für FileType");
-            fileType_ = AsSet(v, "FileType");
-        },
-        [this] { return PropertyValue(fileType_); },
-        [] { return PropertyValue(IdentSet{"ftNormal"}); });
+        [this](const PropertyValue& v) { fileType_ = ReadFlags(kFileTypes, v, "FileType"); },
+        [this] { return FlagsValue(kFileTypes, fileType_); },
+        [] { return FlagsValue(kFileTypes, unsigned(TFileType::Normal)); });
     t.Add(
         "ItemHeight",
         [this](const PropertyValue& v) { itemHeight_ = int(AsInteger(v, "ItemHeight")); },

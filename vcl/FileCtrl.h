@@ -9,10 +9,22 @@
 
 namespace vcl {
 
+// The kinds of entries the list shows (FileType).
+enum class TFileType : unsigned {
+    ReadOnly = 1,
+    Hidden = 2,
+    System = 4,
+    VolumeID = 8,
+    Directory = 16,
+    Archive = 32,
+    Normal = 64
+};
+
 class TFileListBox : public TWinControl {
 public:
     explicit TFileListBox(TControlParent& parent);
-    std::string ClassName() const override { return "TFileListBox"; }
+    static constexpr TControlClass kClass{"TFileListBox", &TWinControl::kClass};
+    const TControlClass& Class() const override { return kClass; }
 
     // Points the list at a folder held open, makes it the current directory and reads it
     // through its handle. A folder that cannot be entered raises EInOutError; a folder equal to
@@ -38,7 +50,7 @@ private:
     std::wstring directory_;
     // The entries' own names, in the list's order.
     std::vector<std::wstring> fileNames_;
-    IdentSet fileType_{"ftNormal"};
+    unsigned fileType_ = unsigned(TFileType::Normal);
     int itemHeight_ = 16;
 };
 

@@ -97,8 +97,12 @@ private:
         size_t digits = pos_;
         while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
             ++pos_;
+        // At most 18 digits: the value cannot overflow.
         if (pos_ == digits || pos_ - digits > 18) Fail("Zahl erwartet");
-        return std::stoll(std::string(text_.substr(start, pos_ - start)));
+        long long value = 0;
+        for (char digit : text_.substr(digits, pos_ - digits))
+            value = value * 10 + (digit - '0');
+        return text_[start] == '-' ? -value : value;
     }
 
     std::string ParseQualifiedName() {

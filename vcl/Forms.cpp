@@ -127,10 +127,14 @@ TEventBinding TForm::FindMethod(const std::string& name) {
     throw EReadError(Format("Methode %s nicht gefunden", name.c_str()));
 }
 
-TControl* TForm::FindControlByName(const std::string& name) const {
-    for (const auto& control : controls_)
-        if (control->Name() == name) return control.get();
-    return nullptr;
+TControl& TForm::FindControlOfClass(const std::string& name,
+                                    const TControlClass& controlClass) const {
+    for (const auto& control : controls_) {
+        if (control->Name() != name) continue;
+        if (control->Class().InheritsFrom(controlClass)) return *control;
+        break;
+    }
+    throw EReadError(Format("Komponente %s fehlt", name.c_str()));
 }
 
 TControl* TForm::ControlAtPos(POINT p) const {
@@ -157,9 +161,11 @@ constexpr std::pair<const char*, TPosition> kPositions[] = {
     {"poScreenCenter", TPosition::ScreenCenter},
 };
 
-bool Has(const IdentSet& set, const char* name) {
-    return std::find(set.begin(), set.end(), name) != set.end();
-}
+constexpr std::pair<const char*, TBorderIcon> kBorderIcons[] = {
+    {"biSystemMenu", TBorderIcon::SystemMenu},
+    {"biMinimize", TBorderIcon::Minimize},
+    {"biMaximize", TBorderIcon::Maximize},
+};
 
 } // namespace
 
@@ -173,15 +179,10 @@ void TForm::DefineProperties(PropertyTable& t) {
     t.Add(
         "BorderIcons",
         [this](const PropertyValue& v) {
-            for (const auto& icon : AsSet(v, "BorderIcons"))
-                if (icon != "biSystemMenu" && icon != "biMinimize" && icon != "biMaximize")
-                    throw EReadError("Ungültiger Eigenschaftswert für BorderIcons");
-            borderIcons_ = AsSet(v, "BorderIcons");
+            borderIcons_ = ReadFlags(kBorderIcons, v, "BorderIcons");
         },
-        [this] { return PropertyValue(borderIcons_); },
-        [] {
-            return PropertyValue(IdentSet{"biSystemMenu", "biMinimize", "biMaximize"});
-        });
+        [this] { return FlagsValue(kBorderIcons, borderIcons_); },
+        [] { return FlagsValue(kBorderIcons, unsigned(TBorderIcon::All)); });
     t.Add(
         "BorderStyle",
         [this](const PropertyValue& v) {
@@ -298,18 +299,19 @@ DWORD TForm::WindowStyle() const {
         style |= WS_CAPTION | DS_MODALFRAME;
         break;
     }
-    if (borderStyle_ != TBorderStyle::None && Has(borderIcons_, "biSystemMenu")) {
+    auto has = [this](TBorderIcon icon) { return (borderIcons_ & unsigned(icon)) != 0; };
+    if (borderStyle_ != TBorderStyle::None && has(TBorderIcon::SystemMenu)) {
         style |= WS_SYSMENU;
         if (borderStyle_ != TBorderStyle::Dialog) {
-            if (Has(borderIcons_, "biMinimize")) style |= WS_MINIMIZEBOX;
-            if (Has(borderIcons_, "biMaximize")) style |= WS_MAXIMIZEBOX;
+            if (has(TBorderIcon::Minimize)) style |= WS_MINIMIZEBOX;
+            if (has(TBorderIcon::Maximize)) style |= WS_MAXIMIZEBOX;
         }
     }
     return style;
 }
 
 void TForm::CreateHandle() {
-    RegisterWindowClass(windowClass_, FormWindowProc);
+    RegisterWindowClass(windowClass_.c_str(), FormWindowProc);
     DWORD style = WindowStyle();
     DWORD exStyle = borderStyle_ == TBorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0;
     RECT r{0, 0, clientWidth_, clientHeight_};

@@ -15,6 +15,8 @@
 namespace vcl {
 
 enum class TBorderStyle { None, Single, Sizeable, Dialog };
+// The buttons of the title bar (BorderIcons), as flags; All is the three together.
+enum class TBorderIcon : unsigned { SystemMenu = 1, Minimize = 2, Maximize = 4, All = 7 };
 enum class TPosition { Designed, ScreenCenter };
 
 class TForm : public TComponent, public TControlParent {
@@ -32,9 +34,10 @@ public:
 
     TEventBinding FindMethod(const std::string& name) override;
 
+    // The control called name, of class T or one derived from it; raises EReadError when there
+    // is none of that name or it is of another class.
     template <class T> T& FindControl(const std::string& name) {
-        if (auto* control = dynamic_cast<T*>(FindControlByName(name))) return *control;
-        throw EReadError(Format("Komponente %s fehlt", name.c_str()));
+        return static_cast<T&>(FindControlOfClass(name, T::kClass));
     }
     const std::vector<std::unique_ptr<TControl>>& Controls() const override { return controls_; }
     // The visible, enabled windowless control at a client point; the last in the list wins.
@@ -72,7 +75,7 @@ public:
 #endif
 
 private:
-    TControl* FindControlByName(const std::string& name) const;
+    TControl& FindControlOfClass(const std::string& name, const TControlClass& controlClass) const;
     void DefineProperties(PropertyTable& table) override;
     void ApplyProperties(TComponent& component, const ObjectDescription& description);
     // The monitor the form will appear on.
@@ -107,7 +110,7 @@ private:
     int clientWidth_ = 0, clientHeight_ = 0;
     int designClientWidth_ = 0, designClientHeight_ = 0;
     TBorderStyle borderStyle_ = TBorderStyle::Sizeable;
-    IdentSet borderIcons_{"biSystemMenu", "biMinimize", "biMaximize"};
+    unsigned borderIcons_ = unsigned(TBorderIcon::All);
     TPosition position_ = TPosition::Designed;
     TColor color_ = clBtnFace;
     TFont font_;

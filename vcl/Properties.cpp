@@ -3,39 +3,39 @@
 
 namespace vcl {
 
-namespace {
-
-[[noreturn]] void InvalidValue(const std::string& property) {
-    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property.c_str()));
+void InvalidPropertyValue(const char* property) {
+    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property));
 }
 
-template <class T> const T& Get(const PropertyValue& value, const std::string& property) {
+namespace {
+
+template <class T> const T& Get(const PropertyValue& value, const char* property) {
     if (const T* v = std::get_if<T>(&value)) return *v;
-    InvalidValue(property);
+    InvalidPropertyValue(property);
 }
 
 } // namespace
 
-long long AsInteger(const PropertyValue& value, const std::string& property) {
+long long AsInteger(const PropertyValue& value, const char* property) {
     return Get<long long>(value, property);
 }
 
-const std::string& AsString(const PropertyValue& value, const std::string& property) {
+const std::string& AsString(const PropertyValue& value, const char* property) {
     return Get<std::string>(value, property);
 }
 
-const std::string& AsIdent(const PropertyValue& value, const std::string& property) {
+const std::string& AsIdent(const PropertyValue& value, const char* property) {
     return Get<Ident>(value, property).name;
 }
 
-bool AsBoolean(const PropertyValue& value, const std::string& property) {
+bool AsBoolean(const PropertyValue& value, const char* property) {
     const std::string& name = AsIdent(value, property);
     if (name == "True") return true;
     if (name == "False") return false;
-    InvalidValue(property);
+    InvalidPropertyValue(property);
 }
 
-const IdentSet& AsSet(const PropertyValue& value, const std::string& property) {
+const IdentSet& AsSet(const PropertyValue& value, const char* property) {
     return Get<IdentSet>(value, property);
 }
 

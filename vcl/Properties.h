@@ -28,11 +28,13 @@ public:
     using Exception::Exception;
 };
 
-long long AsInteger(const PropertyValue& value, const std::string& property);
-const std::string& AsString(const PropertyValue& value, const std::string& property);
-const std::string& AsIdent(const PropertyValue& value, const std::string& property);
-bool AsBoolean(const PropertyValue& value, const std::string& property);
-const IdentSet& AsSet(const PropertyValue& value, const std::string& property);
+// Raises EReadError for a value that the property does not take.
+[[noreturn]] void InvalidPropertyValue(const char* property);
+long long AsInteger(const PropertyValue& value, const char* property);
+const std::string& AsString(const PropertyValue& value, const char* property);
+const std::string& AsIdent(const PropertyValue& value, const char* property);
+bool AsBoolean(const PropertyValue& value, const char* property);
+const IdentSet& AsSet(const PropertyValue& value, const char* property);
 inline PropertyValue BooleanValue(bool b) {
     return Ident{b ? "True" : "False"};
 }
@@ -47,17 +49,42 @@ PropertyValue EnumValue(const std::pair<const char*, Enum> (&names)[N], Enum val
 
 template <class Enum, size_t N>
 Enum ReadEnum(const std::pair<const char*, Enum> (&names)[N], const PropertyValue& value,
-              const std::string& property) {
+              const char* property) {
     const std::string& ident = AsIdent(value, property);
     for (const auto& [name, v] : names)
         if (ident == name) return v;
-    throw EReadError(Format("Ungültiger Eigenschaftswert für %s", property.c_str()));
+    InvalidPropertyValue(property);
+}
+
+// Sets of flags are written as sets of names; names maps each flag to its name. A name that is
+// none of them raises EReadError.
+template <class Flag, size_t N>
+PropertyValue FlagsValue(const std::pair<const char*, Flag> (&names)[N], unsigned flags) {
+    IdentSet set;
+    for (const auto& [name, flag] : names)
+        if (flags & unsigned(flag)) set.push_back(name);
+    return set;
+}
+
+template <class Flag, size_t N>
+unsigned ReadFlags(const std::pair<const char*, Flag> (&names)[N], const PropertyValue& value,
+                   const char* property) {
+    unsigned flags = 0;
+    for (const std::string& ident : AsSet(value, property)) {
+        unsigned known = 0;
+        for (const auto& [name, flag] : names)
+            if (ident == name) known = unsigned(flag);
+        if (!known) InvalidPropertyValue(property);
+        flags |= known;
+    }
+    return flags;
 }
 
 // A published property: its name and how a description's value is set. Builds with
 // VCL_DESIGN_INFO (the tests') also keep how the value is read back for a written description.
 struct PropertyInfo {
-    std::string name;
+    // A literal of the component's unit.
+    const char* name = nullptr;
     Callback<void(const PropertyValue&)> set;
 #ifdef VCL_DESIGN_INFO
     Callback<PropertyValue()> get;

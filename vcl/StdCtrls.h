@@ -10,7 +10,8 @@ enum class TAlignment { LeftJustify, RightJustify, Center };
 class TLabel : public TControl {
 public:
     explicit TLabel(TControlParent& parent);
-    std::string ClassName() const override { return "TLabel"; }
+    static constexpr TControlClass kClass{"TLabel", &TControl::kClass};
+    const TControlClass& Class() const override { return kClass; }
 
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment);

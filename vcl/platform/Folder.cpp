@@ -216,8 +216,8 @@ FileIdentity HeldFolder::EntryIdentity(std::wstring_view name) const {
 
 std::wstring HeldFolder::FinalPath() const {
     if (!handle_) return {};
-    // Where the folder's name is its path already, the final path is not asked for: under Wine
-    // that would search every drive letter.
+    // Where the folder's name taken at its opening is its path already, the system is not asked
+    // again.
     std::wstring path = PathOfObjectName(objectName_);
     return path.empty() ? FinalPathOfHandle(handle_.get()) : path;
 }

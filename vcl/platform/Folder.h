@@ -52,9 +52,10 @@ public:
     // folder, the result is not open.
     HeldFolder Child(std::wstring_view name) const;
 
-    // The folder that a relative path ("A\B\C") names below this one, each step opened as Child
-    // opens it; not open when a step is not there or is a link, a junction or no folder, and then
-    // Error() gives that step's error. An empty path gives this folder once more.
+    // The folder that a relative path ("A\B\C") names below this one, each step opened through
+    // the one before as Child opens it, the system's name asked of the last step only; not open
+    // when a step is not there or is a link, a junction or no folder, and then Error() gives that
+    // step's error. An empty path gives this folder once more.
     HeldFolder Descendant(std::wstring_view relativePath) const;
 
     FileIdentity Identity() const;

@@ -2,7 +2,7 @@
 // what opening each folder tells: links at the end or on the way, short names, "\\?\" forms,
 // another case, another drive that holds this one (Wine's Z:), files and missing folders; alone,
 // and with what folders held showed it first. And the guard, which judges by them, told what a
-// profile's folder showed.
+// profile's folder showed; and the ways below a held folder, which lead through no link.
 #include "support/Fixture.h"
 #include "uninstall/FolderGuard.h"
 #include "vcl/platform/Folder.h"
@@ -135,6 +135,41 @@ TEST_F(FinalPaths, TheGuardToldWhatAProfilesFolderShowedProtectsWhereItsLinkLead
             {profilePath, profilePath + L"\\Bilder", profilePath + L"\\Dokumente"}, {}, {},
             std::move(finder));
         EXPECT_EQ(guard.Judge(target), Verdict::Protected) << (told ? "told" : "asking");
+    }
+}
+
+struct WayCase {
+    const char* way;
+    // The folder's path below the profile's when it opens; otherwise the error, 0 for any.
+    const char* reached;
+    DWORD error;
+};
+
+// A way below a held folder opens only through real folders: a link anywhere on it, at its end
+// or on the way, keeps it closed, as does a missing part, a file or a name that leaves the way.
+TEST_F(FinalPaths, AWayBelowAHeldFolderOpensThroughRealFoldersOnly) {
+    auto profile = vcl::HeldFolder::Open(vcl::Widen(root + "\\Profil"));
+    ASSERT_TRUE(profile);
+    for (const WayCase& c : {WayCase{"AppData\\Roaming", "\\AppData\\Roaming", 0},
+                             WayCase{"appdata\\ROAMING\\", "\\AppData\\Roaming", 0},
+                             WayCase{"", "", 0}, WayCase{"Bilder", nullptr, ERROR_CANT_ACCESS_FILE},
+                             WayCase{"Bilder\\Innen", nullptr, ERROR_CANT_ACCESS_FILE},
+                             WayCase{"AppData\\..\\Dokumente", nullptr, ERROR_INVALID_NAME},
+                             WayCase{"AppData\\Fehlt\\Roaming", nullptr, 0},
+                             WayCase{"Datei.txt\\Innen", nullptr, 0}}) {
+        auto folder = profile.Descendant(vcl::Widen(c.way));
+        if (c.reached) {
+            ASSERT_TRUE(folder) << c.way << ": error " << folder.Error();
+            EXPECT_TRUE(vcl::SameText(vcl::ExcludeTrailingBackslash(folder.FinalPath()),
+                                      vcl::Widen(root + "\\Profil" + c.reached)))
+                << c.way;
+        } else {
+            EXPECT_FALSE(folder) << c.way;
+            if (c.error)
+                EXPECT_EQ(folder.Error(), c.error) << c.way;
+            else
+                EXPECT_NE(folder.Error(), 0u) << c.way;
+        }
     }
 }
 

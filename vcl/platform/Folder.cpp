@@ -41,7 +41,10 @@ std::wstring ObjectName(HANDLE file) {
 // "access denied" for both.
 DWORD ErrorOfStatus(NTSTATUS status) {
     constexpr NTSTATUS kDeletePending = NTSTATUS(0xC0000056);
+    constexpr NTSTATUS kReparsePointEncountered = NTSTATUS(0xC000050B);
     if (status == kDeletePending) return ERROR_DELETE_PENDING;
+    // A link, junction or mount point on a way that was to be opened without following any.
+    if (status == kReparsePointEncountered) return ERROR_CANT_ACCESS_FILE;
     return status == 0 ? 0 : RtlNtStatusToDosError(status);
 }
 
@@ -55,15 +58,18 @@ Result<> MarkForDeletion(HANDLE file) {
 
 // Opens the entry called name of the folder through the folder's handle, never through a path:
 // whatever is at the folder's path by now plays no part. Whoever serves the name learns only who
-// opens it and may not act as the opener.
+// opens it and may not act as the opener. With extra object attributes (OBJ_DONT_REPARSE), name
+// may be a way of several names.
 UniqueFile OpenInside(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options,
-                      DWORD& error, ULONG disposition = FILE_OPEN, ULONG share = kShareAll) {
+                      DWORD& error, ULONG disposition = FILE_OPEN, ULONG share = kShareAll,
+                      ULONG extraAttributes = 0) {
     UNICODE_STRING text{USHORT(name.size() * sizeof(WCHAR)), USHORT(name.size() * sizeof(WCHAR)),
                         const_cast<PWSTR>(name.data())};
     SECURITY_QUALITY_OF_SERVICE quality{sizeof quality, SecurityIdentification,
                                         SECURITY_STATIC_TRACKING, FALSE};
     OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE | extraAttributes, folder,
+                               nullptr);
     attributes.SecurityQualityOfService = &quality;
     IO_STATUS_BLOCK io;
     HANDLE handle = nullptr;
@@ -88,6 +94,16 @@ UniqueFile OpenByPath(const std::wstring& path, DWORD access, DWORD& error) {
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     error = file ? 0 : GetLastError();
     return file;
+}
+
+// A way of plain names, one folder below the other ("A\\B").
+bool IsPlainWay(std::wstring_view way) {
+    for (;;) {
+        size_t end = way.find(L'\\');
+        if (!IsPlainName(way.substr(0, end))) return false;
+        if (end == std::wstring_view::npos) return true;
+        way = way.substr(end + 1);
+    }
 }
 
 // The final path that a name of the system's own is already ("C:\A" for "\??\C:\A", as Wine
@@ -151,15 +167,27 @@ HeldFolder HeldFolder::Step(std::wstring_view name, const std::wstring& finalNam
     DWORD error = ERROR_INVALID_HANDLE;
     UniqueFile child;
     if (handle_) child = OpenInside(handle_.get(), name, kListAccess, FILE_DIRECTORY_FILE, error);
-    if (!child) return HeldFolder(UniqueFile(), error);
+    return Reached(std::move(child), error, name, finalName);
+}
+
+HeldFolder HeldFolder::Reached(UniqueFile folder, DWORD error, std::wstring_view way,
+                               const std::wstring& finalName) const {
+    if (!folder) return HeldFolder(UniqueFile(), error);
     // On Windows a link or junction opens as itself; Wine follows it all the same, and then the
     // system names the folder it leads to.
-    if (AttributesOf(child.get()) & FILE_ATTRIBUTE_REPARSE_POINT)
+    if (AttributesOf(folder.get()) & FILE_ATTRIBUTE_REPARSE_POINT)
         return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
-    if (finalName.empty()) return HeldFolder(std::move(child), EntryName(name));
-    std::wstring childName = ObjectName(child.get());
-    if (!SameText(childName, finalName)) return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
-    return HeldFolder(std::move(child), std::move(childName));
+    if (finalName.empty()) return HeldFolder(std::move(folder), EntryName(way));
+    std::wstring name = ObjectName(folder.get());
+    if (!SameText(name, finalName)) return HeldFolder(UniqueFile(), ERROR_CANT_ACCESS_FILE);
+    return HeldFolder(std::move(folder), std::move(name));
+}
+
+HeldFolder HeldFolder::AtOnce(std::wstring_view way, const std::wstring& finalName,
+                              DWORD& error) const {
+    UniqueFile folder = OpenInside(handle_.get(), way, kListAccess, FILE_DIRECTORY_FILE, error,
+                                   FILE_OPEN, kShareAll, OBJ_DONT_REPARSE);
+    return Reached(std::move(folder), error, way, finalName);
 }
 
 HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
@@ -170,11 +198,18 @@ HeldFolder HeldFolder::Descendant(std::wstring_view relativePath) const {
                                                           FILE_FLAG_BACKUP_SEMANTICS)
                                              : INVALID_HANDLE_VALUE),
                           handle_ ? GetLastError() : error_);
-    // Each step is opened as itself through the one before, so that no link on the way is
-    // followed where the system opens links as themselves; one open of the whole way would follow
-    // one before its name gave it away. Where a link is followed all the same (Wine), the name
-    // of the last step is that of where it led: asked once, it gives away a link on any step.
+    // No link on the way may be followed: a symbolic link could lead to a share, which this
+    // account would connect to before the name gave the link away. Where the system refuses every
+    // link on the way itself (Windows 10 1607 and later), the way is one open; older systems take
+    // that for an invalid parameter, and there each step is opened as itself through the one
+    // before. Where a link is followed all the same (Wine), the name of the last step is that of
+    // where it led: asked once, it gives away a link on any step.
     std::wstring finalName = EntryName(relativePath);
+    if (handle_ && IsPlainWay(relativePath)) {
+        DWORD error;
+        HeldFolder folder = AtOnce(relativePath, finalName, error);
+        if (error != ERROR_INVALID_PARAMETER) return folder;
+    }
     const HeldFolder* from = this;
     HeldFolder folder;
     for (;;) {

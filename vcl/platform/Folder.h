@@ -111,6 +111,12 @@ private:
     // system and must be finalName only when that is given, and is taken as this folder's name
     // and the entry's otherwise.
     HeldFolder Step(std::wstring_view name, const std::wstring& finalName) const;
+    // The folder opened at the way below this one, checked as Step checks it.
+    HeldFolder Reached(UniqueFile folder, DWORD error, std::wstring_view way,
+                       const std::wstring& finalName) const;
+    // The folder at the way below this one in one open that follows no link on the way; error is
+    // ERROR_INVALID_PARAMETER where the system cannot open a way so.
+    HeldFolder AtOnce(std::wstring_view way, const std::wstring& finalName, DWORD& error) const;
     // The system's name that the entry called name of this folder has.
     std::wstring EntryName(std::wstring_view name) const;
     // Whether the system, asked through an entry's own handle, names it as the entry called name

@@ -52,10 +52,12 @@ public:
     // folder, the result is not open.
     HeldFolder Child(std::wstring_view name) const;
 
-    // The folder that a relative path ("A\B\C") names below this one, each step opened through
-    // the one before as Child opens it, the system's name asked of the last step only; not open
-    // when a step is not there or is a link, a junction or no folder, and then Error() gives that
-    // step's error. An empty path gives this folder once more.
+    // The folder that a relative path ("A\B\C") names below this one, reached through real
+    // folders only: in one open that fails at any link on the way where the system can open so,
+    // otherwise each step opened through the one before as Child opens it; the system's name is
+    // asked of the folder reached only. Not open when a step is not there or is a link, a
+    // junction or no folder, and then Error() gives the error (ERROR_CANT_ACCESS_FILE for a
+    // link). An empty path gives this folder once more.
     HeldFolder Descendant(std::wstring_view relativePath) const;
 
     FileIdentity Identity() const;

@@ -71,7 +71,8 @@ public:
     virtual void DefineProperties(PropertyTable&) {}
     // Called once the form description has been read.
     virtual void Loaded() {}
-    // True while a form description is being read into the component.
+    // True while a form description is being read into the component and the form scaled, until
+    // its Loaded.
     bool Loading() const { return loading_; }
     void SetLoading(bool loading) { loading_ = loading; }
 

@@ -59,6 +59,9 @@ void TForm::LoadFromDescription(const ObjectDescription& description) {
     if (description.className != windowClass_)
         throw EReadError(Format("Beschreibung für %s statt %s", description.className.c_str(),
                                 windowClass_.c_str()));
+    // Each component loads until its Loaded: a label sizes itself to its caption once there, with
+    // the font and bounds that scaling gave it, not at each change on the way.
+    SetLoading(true);
     SetName(description.name);
     ApplyProperties(*this, description);
     for (const auto& child : description.children) {
@@ -67,6 +70,7 @@ void TForm::LoadFromDescription(const ObjectDescription& description) {
         if (!child.children.empty())
             throw EReadError(Format("%s kann keine Komponenten enthalten", child.name.c_str()));
         auto control = factory(*this);
+        control->SetLoading(true);
         control->ParentChanged();
         control->SetName(child.name);
         ApplyProperties(*control, child);
@@ -78,15 +82,17 @@ void TForm::LoadFromDescription(const ObjectDescription& description) {
     for (auto& control : controls_)
         control->StoreDesignValues();
     ScaleForDpi(StartDpi());
-    for (auto& control : controls_)
+    SetLoading(false);
+    for (auto& control : controls_) {
+        control->SetLoading(false);
         control->Loaded();
+    }
     CreateHandle();
 }
 
 void TForm::ApplyProperties(TComponent& component, const ObjectDescription& description) {
     PropertyTable table;
     component.DefineProperties(table);
-    component.SetLoading(true);
     for (const auto& [name, value] : description.properties) {
         const PropertyInfo* property = table.Find(name);
         if (!property)
@@ -94,7 +100,6 @@ void TForm::ApplyProperties(TComponent& component, const ObjectDescription& desc
                                     name.c_str()));
         property->set(value);
     }
-    component.SetLoading(false);
 }
 
 #ifdef VCL_DESIGN_INFO

@@ -146,17 +146,24 @@ struct WayCase {
 };
 
 // A way below a held folder opens only through real folders: a link anywhere on it, at its end
-// or on the way, keeps it closed, as does a missing part, a file or a name that leaves the way.
+// or on the way, keeps it closed, as does a missing part, a file, a name that leaves the way or
+// a way too long to name.
 TEST_F(FinalPaths, AWayBelowAHeldFolderOpensThroughRealFoldersOnly) {
     auto profile = vcl::HeldFolder::Open(vcl::Widen(root + "\\Profil"));
     ASSERT_TRUE(profile);
-    for (const WayCase& c : {WayCase{"AppData\\Roaming", "\\AppData\\Roaming", 0},
-                             WayCase{"appdata\\ROAMING\\", "\\AppData\\Roaming", 0},
-                             WayCase{"", "", 0}, WayCase{"Bilder", nullptr, ERROR_CANT_ACCESS_FILE},
-                             WayCase{"Bilder\\Innen", nullptr, ERROR_CANT_ACCESS_FILE},
-                             WayCase{"AppData\\..\\Dokumente", nullptr, ERROR_INVALID_NAME},
-                             WayCase{"AppData\\Fehlt\\Roaming", nullptr, 0},
-                             WayCase{"Datei.txt\\Innen", nullptr, 0}}) {
+    // Longer than one counted string holds: cut short, it would name another way.
+    std::string tooLong;
+    while (tooLong.size() <= UNICODE_STRING_MAX_CHARS)
+        tooLong += "AppData\\";
+    tooLong += "Roaming";
+    for (const WayCase& c :
+         {WayCase{"AppData\\Roaming", "\\AppData\\Roaming", 0},
+          WayCase{"appdata\\ROAMING\\", "\\AppData\\Roaming", 0}, WayCase{"", "", 0},
+          WayCase{"Bilder", nullptr, ERROR_CANT_ACCESS_FILE},
+          WayCase{"Bilder\\Innen", nullptr, ERROR_CANT_ACCESS_FILE},
+          WayCase{"AppData\\..\\Dokumente", nullptr, ERROR_INVALID_NAME},
+          WayCase{"AppData\\Fehlt\\Roaming", nullptr, 0}, WayCase{"Datei.txt\\Innen", nullptr, 0},
+          WayCase{tooLong.c_str(), nullptr, ERROR_FILENAME_EXCED_RANGE}}) {
         auto folder = profile.Descendant(vcl::Widen(c.way));
         if (c.reached) {
             ASSERT_TRUE(folder) << c.way << ": error " << folder.Error();

@@ -63,6 +63,11 @@ Result<> MarkForDeletion(HANDLE file) {
 UniqueFile OpenInside(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options,
                       DWORD& error, ULONG disposition = FILE_OPEN, ULONG share = kShareAll,
                       ULONG extraAttributes = 0) {
+    // A longer name than a counted string holds would be cut to another one.
+    if (name.size() > UNICODE_STRING_MAX_CHARS) {
+        error = ERROR_FILENAME_EXCED_RANGE;
+        return UniqueFile();
+    }
     UNICODE_STRING text{USHORT(name.size() * sizeof(WCHAR)), USHORT(name.size() * sizeof(WCHAR)),
                         const_cast<PWSTR>(name.data())};
     SECURITY_QUALITY_OF_SERVICE quality{sizeof quality, SecurityIdentification,

@@ -4,12 +4,14 @@
 #include "Profiles.h"
 #include "RunningPrograms.h"
 
+#include "vcl/platform/Callback.h"
 #include "vcl/platform/CommandLine.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Registry.h"
 #include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Text.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,11 +51,16 @@ std::vector<EntryList> EveryEntryList(const std::vector<Profile>& profiles) {
     return lists;
 }
 
-// The file that a full path on a local drive names, reached from the drive's root through
-// folders that are no link or junction, and opened as itself: a user's hive may name a path
-// whose links would make this account open a share wherever the user chooses. Nothing for any
-// other path.
-std::optional<vcl::FileIdentity> IdentityOfLocalFile(const std::wstring& path) {
+// A full path on a local drive: the folder that holds the file, reached from the drive's root
+// through folders that are no link or junction, and the file's name there. A user's hive may
+// name a path whose links would make this account open a share wherever the user chooses.
+// Nothing for any other path.
+struct LocalFile {
+    vcl::HeldFolder folder;
+    std::wstring name;
+};
+
+std::optional<LocalFile> LocateLocalFile(const std::wstring& path) {
     if (!IsLocalFolderPath(path)) return {};
     std::wstring full = vcl::FullPathName(path);
     std::wstring name = vcl::ExtractFileName(full);
@@ -61,28 +68,36 @@ std::optional<vcl::FileIdentity> IdentityOfLocalFile(const std::wstring& path) {
     std::wstring folder = vcl::ExtractFileDir(full);
     vcl::HeldFolder held = vcl::HeldFolder::Open(full.substr(0, 3))
                                .Descendant(folder.size() > 3 ? folder.substr(3) : std::wstring());
-    vcl::FileIdentity identity = held ? held.EntryIdentity(name) : vcl::FileIdentity{};
-    if (identity == vcl::FileIdentity{}) return {};
-    return identity;
+    if (!held) return {};
+    return LocalFile{std::move(held), std::move(name)};
 }
 
-bool StartsFile(HKEY entry, const vcl::FileIdentity& file) {
+// The programs that the entry's command lines start, as Windows finds them.
+std::vector<std::wstring> ProgramsOf(HKEY entry) {
+    std::vector<std::wstring> programs;
     for (const wchar_t* value : kCommandValues) {
-        std::wstring commandLine;
         try {
-            commandLine = vcl::ReadWideString(entry, value);
+            programs.push_back(vcl::ProgramOfCommandLine(vcl::ReadWideString(entry, value)));
         } catch (const vcl::ERegistryException&) {
-            continue;
         }
-        if (IdentityOfLocalFile(vcl::ProgramOfCommandLine(commandLine)) == file) return true;
+    }
+    return programs;
+}
+
+// The file opened as itself: a link of that name is no program of the entry.
+bool StartsFile(HKEY entry, const vcl::FileIdentity& file) {
+    for (const std::wstring& program : ProgramsOf(entry)) {
+        std::optional<LocalFile> located = LocateLocalFile(program);
+        if (located && located->folder.EntryIdentity(located->name) == file) return true;
     }
     return false;
 }
 
-// Each entry that starts the file, held as itself, with how the log names it.
-template <class Visit>
-void ForEachEntryStarting(const vcl::FileIdentity& file, const std::vector<Profile>& profiles,
-                          Visit visit) {
+// Visits an entry held as itself, in its list, with how the log names it.
+using EntryVisit = vcl::Callback<void(const EntryList&, HKEY, const std::wstring&)>;
+
+// Each entry of every list.
+void ForEachEntry(const std::vector<Profile>& profiles, EntryVisit visit) {
     for (const EntryList& list : EveryEntryList(profiles)) {
         vcl::Result<vcl::UniqueKey> listKey =
             vcl::OpenKeyAsItself(list.root, vcl::Widen(list.key), KEY_READ | list.view);
@@ -90,11 +105,19 @@ void ForEachEntryStarting(const vcl::FileIdentity& file, const std::vector<Profi
         for (const std::wstring& name : vcl::KeyNames(listKey->get())) {
             vcl::Result<vcl::UniqueKey> entry =
                 vcl::OpenKeyAsItself(listKey->get(), name, KEY_READ | list.view);
-            if (!entry || !StartsFile(entry->get(), file)) continue;
+            if (!entry) continue;
             visit(list, entry->get(),
                   vcl::Widen(list.shown + "\\") + name + vcl::Widen(list.viewShown));
         }
     }
+}
+
+// Each entry that starts the file.
+void ForEachEntryStarting(const vcl::FileIdentity& file, const std::vector<Profile>& profiles,
+                          EntryVisit visit) {
+    ForEachEntry(profiles, [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
+        if (StartsFile(entry, file)) visit(list, entry, shown);
+    });
 }
 
 } // namespace
@@ -122,6 +145,25 @@ void AppsEntries::SettleAfter(int exitCode, const std::vector<Profile>& profiles
                     L"Eintrag in Apps & Features bleibt: " + shown +
                     (error ? vcl::Widen(vcl::Format(" (Fehler %lu)", error)) : std::wstring()));
         });
+}
+
+std::vector<std::wstring> AppsEntries::ProgramsIn(const vcl::HeldFolder& folder,
+                                                  const std::vector<Profile>& profiles) {
+    std::vector<std::wstring> names;
+    ForEachEntry(profiles, [&](const EntryList&, HKEY entry, const std::wstring&) {
+        for (const std::wstring& program : ProgramsOf(entry)) {
+            std::optional<LocalFile> located = LocateLocalFile(program);
+            if (!located || !located->folder.IsSame(folder) ||
+                folder.EntryIdentity(located->name) == vcl::FileIdentity{})
+                continue;
+            auto known = [&](const std::wstring& name) {
+                return vcl::SameText(name, located->name);
+            };
+            if (std::none_of(names.begin(), names.end(), known))
+                names.push_back(std::move(located->name));
+        }
+    });
+    return names;
 }
 
 std::vector<std::wstring> AppsEntries::Names(const std::vector<Profile>& profiles) const {

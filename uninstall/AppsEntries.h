@@ -26,6 +26,11 @@ public:
     // deleted stays and changes nothing of the exit code, which is the product's. Other entries,
     // a program of the product's folder among them, are never touched.
     void SettleAfter(int exitCode, const std::vector<Profile>& profiles, RunReport& report) const;
+    // The names of the files directly in the folder held that an entry starts, whichever program
+    // it is: every entry in both views of the machine's registry and in the loaded hives of the
+    // profiles, each program reached as its entries' own are.
+    static std::vector<std::wstring> ProgramsIn(const vcl::HeldFolder& folder,
+                                                const std::vector<Profile>& profiles);
     // The entries that a removal would delete, as the log names them.
     std::vector<std::wstring> Names(const std::vector<Profile>& profiles) const;
 

@@ -3,7 +3,6 @@
 #include "AppsEntries.h"
 #include "Removal.h"
 #include "RunReport.h"
-#include "SelfRemoval.h"
 #include "StartMenus.h"
 
 #include "vcl/platform/Console.h"
@@ -43,21 +42,20 @@ std::wstring PathIn(const vcl::HeldFolder& folder, const std::wstring& name) {
     return vcl::JoinPath(folder.FinalPath(), name);
 }
 
-// What the pass would do with each entry and then with the folder: files deleted (the running
-// program's own once it has ended), subfolders left, and with them the folder.
-void ListFolder(const vcl::HeldFolder& folder, List& list) {
-    std::optional<std::wstring> own = OwnFileIn(folder);
+// What the pass would do with each entry and then with the folder: files deleted, subfolders
+// left, and with them the folder. The program folder's subfolders are its users' and stay by
+// design; the uninstallers kept to the run's end are listed with its end (ListKeptUninstallers).
+void ListFolder(const vcl::HeldFolder& folder, List& list, const KeptUninstallers* kept = nullptr) {
     std::vector<vcl::FolderEntry> entries = folder.List();
     bool stays = entries.size() > kListedEntries;
+    bool subfolders = false;
     if (stays) entries.resize(kListedEntries);
     for (const vcl::FolderEntry& entry : entries) {
-        if (entry.IsSelfOrParent()) continue;
+        if (entry.IsSelfOrParent() || (kept && kept->Holds(entry.name))) continue;
         std::wstring path = PathIn(folder, entry.name);
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            stays = true;
+            (kept ? subfolders : stays) = true;
             list.Line(L"bleibt, Unterordner: " + path);
-        } else if (own && vcl::SameText(*own, path)) {
-            list.Line(L"löschen, sobald das Programm beendet ist: " + path);
         } else {
             list.Line(L"löschen: " + path);
         }
@@ -66,11 +64,13 @@ void ListFolder(const vcl::HeldFolder& folder, List& list) {
         list.Line(vcl::Format("bleibt: die Einträge nach den ersten %u", unsigned(kListedEntries)));
     if (stays)
         list.Stays(L"bleibt: " + folder.FinalPath());
+    else if (subfolders)
+        list.Line(L"bleibt mit den Unterordnern: " + folder.FinalPath());
     else
         list.Line(L"entfernen: " + folder.FinalPath());
 }
 
-void ListProgramFolder(const ProtectedFolders& guard, List& list) {
+void ListProgramFolder(const MachineSurvey& machine, KeptUninstallers& kept, List& list) {
     RunReport quiet(RunReport::Mode::Quiet);
     std::wstring path;
     try {
@@ -87,11 +87,12 @@ void ListProgramFolder(const ProtectedFolders& guard, List& list) {
         return;
     }
     list.Line(L"Programmordner: " + path);
-    quiet.BeginFolder("Programmordner", path);
-    vcl::HeldFolder folder = OpenProgramFolder(path, guard, quiet);
-    if (folder)
-        ListFolder(folder, list);
-    else if (!quiet.Refusal().empty())
+    quiet.BeginFolder("Programmordner", path, Pass::ProgramFolder);
+    vcl::HeldFolder folder = OpenProgramFolder(path, machine.guard, quiet);
+    if (folder) {
+        kept = KeptUninstallers(std::move(folder), machine.profiles);
+        ListFolder(kept.Folder(), list, &kept);
+    } else if (!quiet.Refusal().empty())
         list.Stays("abgelehnt: " + quiet.Refusal());
     else if (folder.Error() == ERROR_FILE_NOT_FOUND || folder.Error() == ERROR_PATH_NOT_FOUND)
         list.Line("nicht vorhanden");
@@ -102,16 +103,12 @@ void ListProgramFolder(const ProtectedFolders& guard, List& list) {
 void ListGroup(const StartMenuVisit& menu, const ProtectedFolders& guard, List& list) {
     list.Line(vcl::Widen(menu.name + ": ") +
               (menu.programs.empty() ? vcl::Widen("keiner eingetragen") : menu.programs));
-    if (menu.refusal) {
-        list.Stays(std::string("abgelehnt: ") + menu.refusal);
+    if (std::string why = NotEnteredBecause(menu); !why.empty()) {
+        list.Line("nicht betreten: " + why);
         return;
     }
     if (!menu.folder) {
-        DWORD error = menu.folder.Error();
-        if (error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_PATHNAME)
-            list.Line("kein Programs-Ordner");
-        else
-            list.Line(vcl::Format("nicht erreichbar (Fehler %lu)", error));
+        list.Line("kein Programs-Ordner");
         return;
     }
     RunReport quiet(RunReport::Mode::Quiet);
@@ -155,6 +152,15 @@ void ListAppsEntries(const MachineSurvey& machine, List& list) {
         list.Line(std::wstring(done) + L", Eintrag in Apps & Features: " + name);
 }
 
+// The uninstallers that entries start go only with the entries: as the last thing of a removal
+// that leaves nothing, or not at all.
+void ListKeptUninstallers(const KeptUninstallers& kept, List& list) {
+    const wchar_t* done = list.SomethingStays() ? L"bleibt für den Eintrag in Apps & Features: "
+                                                : L"löschen zuletzt: ";
+    for (const std::wstring& path : kept.Paths())
+        list.Line(done + path);
+}
+
 void ListProgramsInUse(const MachineSurvey& machine, List& list) {
     RunReport quiet(RunReport::Mode::Quiet);
     std::string names = FindProgramsOfTheProduct(machine, quiet).Names();
@@ -176,8 +182,10 @@ int ListWhatARemovalWouldDo(vcl::TLogFile& log) {
     }
     MachineSurvey machine;
     ListProgramsInUse(machine, list);
-    ListProgramFolder(machine.guard, list);
+    KeptUninstallers kept;
+    ListProgramFolder(machine, kept, list);
     ListGroups(machine, list);
+    ListKeptUninstallers(kept, list);
     ListAppsEntries(machine, list);
     int code = list.SomethingStays() ? kExitFailure : kExitSuccess;
     list.Line(vcl::Format("Exitcode %d", code));

@@ -2,7 +2,6 @@
 
 #include "AppsEntries.h"
 #include "FolderGuard.h"
-#include "SelfRemoval.h"
 #include "StartMenus.h"
 
 #include "vcl/platform/Registry.h"
@@ -50,13 +49,18 @@ void ReportRegistryError(const char* value, const std::exception& error, const c
 // (reading past its end raises) or the limit is reached. Folders are listed too: deleting one
 // of their "[name]" entries fails, and the bar steps all the same. Each entry is deleted by its
 // own name, which the list's text may not hold ("Łódź" shows as "Lodz").
-void DeleteListedEntries(const vcl::HeldFolder& folder, RunReport& report, PassControls controls) {
+void DeleteListedEntries(const vcl::HeldFolder& folder, RunReport& report, PassControls controls,
+                         const KeptUninstallers* kept) {
     controls.fileList.ApplyFilePath(folder);
     for (int i = 0; i <= kLastEntry; ++i) {
         std::string listed = controls.fileList.Items(i);
         const std::wstring& name = controls.fileList.FileName(i);
-        vcl::Result<> deleted = folder.DeleteFile(name);
-        report.Entry(folder, listed, name, bool(deleted), deleted.Error());
+        if (kept && kept->Holds(name)) {
+            report.EntryKeptToTheEnd(listed);
+        } else {
+            vcl::Result<> deleted = folder.DeleteFile(name);
+            report.Entry(folder, listed, name, bool(deleted), deleted.Error());
+        }
         controls.progress.StepBy(1);
     }
     report.EntryLimitReached();
@@ -70,31 +74,16 @@ void LeaveCurrentFolder() {
     SetCurrentDirectoryW(windows.substr(0, 3).c_str());
 }
 
-// Removes the emptied program folder. When the running program's own file lies in it, that file
-// cannot go before the program ends: a helper deletes it then, and the folder with it when the
-// file is all that keeps it. Whether the folder counts as removed.
+// Removes the emptied program folder; the uninstallers kept to the end keep it until then.
+// Whether the folder is gone, or goes at the end.
 bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report) {
     if (!folder) return false;
-    vcl::Result<> removed = folder.Remove();
-    if (removed) {
-        report.FolderRemoved();
-        return true;
-    }
-    auto own = OwnFileIn(folder);
-    if (!own) {
+    if (vcl::Result<> removed = folder.Remove(); !removed) {
         report.FolderKept(removed.Error());
-        return false;
+        return report.FolderGoes();
     }
-    bool onlyOwnFileLeft = FolderHoldsOnly(folder, *own);
-    bool handedOver = HandOverRemovalAfterExit(folder, *own, onlyOwnFileLeft);
-    report.Event(
-        vcl::Widen(handedOver ? "Übergabe an das Hilfsprogramm: " : "Übergabe misslungen: ") +
-        *own);
-    if (handedOver && onlyOwnFileLeft)
-        report.FolderHandedOver();
-    else
-        report.FolderKept(removed.Error());
-    return handedOver && onlyOwnFileLeft;
+    report.FolderRemoved();
+    return true;
 }
 
 // The running account's group, held open when found. A group that is refused raises as its
@@ -148,9 +137,9 @@ std::wstring ReadProgramsPath(RunReport& report) {
 }
 
 void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report,
-                                PassControls controls) {
+                                PassControls controls, const KeptUninstallers* kept) {
     try {
-        DeleteListedEntries(folder, report, controls);
+        DeleteListedEntries(folder, report, controls, kept);
     } catch (const std::exception&) {
     }
 }
@@ -175,22 +164,25 @@ vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolde
     return folder;
 }
 
-void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard, PassControls controls) {
+void DeleteProgramFolder(RunReport& report, const MachineSurvey& machine, PassControls controls,
+                         KeptUninstallers& kept) {
     std::wstring path;
     try {
         path = ReadProgramPath(report);
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Pfad", error, "Registry Fehler! 092", report);
     }
-    report.BeginFolder("Programmordner", path);
+    report.BeginFolder("Programmordner", path, Pass::ProgramFolder);
     // A folder that could be the wrong one counts as none: nothing is deleted, 095 follows.
-    auto folder = OpenProgramFolder(path, guard, report);
-    if (folder)
-        DeleteListedEntriesQuietly(folder, report, controls);
-    else
-        report.FolderKept(path.empty() ? ERROR_FILE_NOT_FOUND : folder.Error());
+    auto opened = OpenProgramFolder(path, machine.guard, report);
+    if (opened) {
+        kept = KeptUninstallers(std::move(opened), machine.profiles);
+        DeleteListedEntriesQuietly(kept.Folder(), report, controls, &kept);
+    } else {
+        report.FolderKept(path.empty() ? ERROR_FILE_NOT_FOUND : opened.Error());
+    }
     LeaveCurrentFolder();
-    if (!RemoveProgramFolder(folder, report))
+    if (!RemoveProgramFolder(kept.Folder(), report))
         report.Message("Verzeichnis konnte nicht gelöscht werden! 095");
 }
 
@@ -204,7 +196,7 @@ void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassCon
     }
     OtherStartMenus others =
         RemoveGroupsFromOtherStartMenus(ownPrograms, guard, machine.startMenus, report);
-    report.BeginFolder("Gruppe", ownPrograms);
+    report.BeginFolder("Gruppe", ownPrograms, Pass::OwnGroup);
     GroupSearch own;
     try {
         own = OpenOwnGroup(ownPrograms, guard, report);
@@ -256,12 +248,25 @@ ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& 
     return ProgramsInUse::Find(folder, files, report);
 }
 
-void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls controls) {
+void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls controls,
+                   KeptUninstallers& kept) {
     LeaveCurrentFolder();
-    DeleteProgramFolder(report, machine.guard, controls);
+    DeleteProgramFolder(report, machine, controls, kept);
     DeleteProgramGroup(report, machine, controls);
     controls.progress.StepIt();
-    report.Message("Torvel 98 wurde erfolgreich deinstalliert!");
+}
+
+int EndRemoval(RunReport& report, KeptUninstallers& kept, const AppsEntries& entries,
+               const std::vector<Profile>& profiles) {
+    int code = report.ExitCode();
+    if (code == kExitSuccess || code == kExitRestartNeeded) {
+        kept.RemoveWithTheEntries(report);
+        code = report.ExitCode();
+    }
+    if (code != kExitSuccess && code != kExitRestartNeeded) kept.KeepForTheEntries(report);
+    entries.SettleAfter(code, profiles, report);
+    report.Concluded(code);
+    return code;
 }
 
 vcl::TMachineMutex RemovalMutex() {

@@ -1,6 +1,8 @@
 // The removal run's steps, shared by the window's "JA", the unattended run and the dry run.
 #pragma once
 
+#include "AppsEntries.h"
+#include "KeptUninstallers.h"
 #include "ProgramsInUse.h"
 #include "RunReport.h"
 #include "StartMenus.h"
@@ -34,8 +36,10 @@ struct PassControls {
 };
 
 // The steps of the removal run, in the order "JA" calls them. They tell the report what they
-// did; what they judge and visit is found once per run.
-void DeleteProgramFolder(RunReport& report, const ProtectedFolders& guard, PassControls controls);
+// did; what they judge and visit is found once per run. The program folder's pass leaves the
+// uninstallers that entries in Apps & features start to the run's end, holding the folder in kept.
+void DeleteProgramFolder(RunReport& report, const MachineSurvey& machine, PassControls controls,
+                         KeptUninstallers& kept);
 void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassControls controls);
 
 // The values the removal starts from, read as stored and logged: the program folder (raising
@@ -47,15 +51,22 @@ std::wstring ReadProgramsPath(RunReport& report);
 vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolders& guard,
                                   RunReport& report);
 // The listing and deletion step of both passes: each listed entry is deleted through the folder
-// held open, one step of the bar each; a folder that cannot be listed passes silently.
+// held open, one step of the bar each, but those kept to the end; a folder that cannot be listed
+// passes silently.
 void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report,
-                                PassControls controls);
+                                PassControls controls, const KeptUninstallers* kept = nullptr);
 // The programs that keep files of the product: of the program folder that the guard allows and
 // of the group in every start menu. Nothing is deleted and no message shown.
 ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& report);
-// The removal behind "JA" without the window's part: the steps, the bar's last step and the
-// success message. Raises what the group pass raises.
-void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls controls);
+// The removal behind "JA" without the window's part: the steps and the bar's last step. Raises
+// what the group pass raises.
+void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls controls,
+                   KeptUninstallers& kept);
+// The end of a run, with the exit code that the report gives: only with 0 or 3010 do the kept
+// uninstallers go and then the entries in Apps & features; otherwise both stay, so that every
+// entry still starts an uninstaller. The report concludes (the window's success message).
+int EndRemoval(RunReport& report, KeptUninstallers& kept, const AppsEntries& entries,
+               const std::vector<Profile>& profiles);
 // The mutex that the run which is removing holds: one removal at a time on the machine. Its name
 // lies in a namespace that only administrators enter, where the system has one.
 vcl::TMachineMutex RemovalMutex();

@@ -4,9 +4,9 @@
 
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
-#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 #include <windows.h>
 
@@ -16,6 +16,14 @@ namespace {
 
 // The program folder and the running account's group: a run that did not end both has failed.
 constexpr ptrdiff_t kRequiredFolders = 2;
+
+constexpr const char* kSucceeded = "Torvel 98 wurde erfolgreich deinstalliert!";
+constexpr const char* kRestWaitsForRestart =
+    "Torvel 98 wurde deinstalliert; was noch in Gebrauch ist, wird beim nächsten Neustart "
+    "entfernt";
+constexpr const char* kNotFinished =
+    "Torvel 98 wurde nicht vollständig deinstalliert; der Eintrag in Apps & Features bleibt, um "
+    "die Deinstallation erneut zu starten";
 
 bool IsFolderEntry(const std::string& listed) {
     return listed.size() >= 2 && listed.front() == '[' && listed.back() == ']';
@@ -55,10 +63,28 @@ void RunReport::BrokenOff(const std::string& text) {
     Log("Fehlermeldung: " + vcl::WithFullStop(text));
 }
 
-void RunReport::BeginFolder(const std::string& name, const std::wstring& path, bool required) {
+void RunReport::Concluded(int exitCode) {
+    if (mode_ == Mode::Window) {
+        Message(kSucceeded);
+        return;
+    }
+    Log(exitCode == kExitSuccess         ? "Meldung: " + std::string(kSucceeded)
+        : exitCode == kExitRestartNeeded ? std::string(kRestWaitsForRestart)
+                                         : std::string(kNotFinished));
+    for (const Folder& folder : folders_) {
+        if (!folder.end || folder.end == FolderEnd::Removed || folder.end == FolderEnd::Absent)
+            continue;
+        std::wstring where = folder.finalPath.empty() ? folder.path : folder.finalPath;
+        Log(vcl::Widen("Es bleibt: " + folder.name + " ") + where +
+            vcl::Widen(" (" + folder.how + ")"));
+    }
+}
+
+void RunReport::BeginFolder(const std::string& name, const std::wstring& path, Pass pass) {
     Folder folder;
     folder.name = name;
-    folder.required = required;
+    folder.pass = pass;
+    folder.path = path;
     folders_.push_back(std::move(folder));
     Log(vcl::Widen(name + ": ") + (path.empty() ? vcl::Widen("keiner eingetragen") : path));
 }
@@ -87,8 +113,14 @@ void RunReport::Entry(const vcl::HeldFolder& held, const std::string& listed,
     } else if (IsFolderEntry(listed)) {
         ++folder->folders;
         if (IsDotEntry(listed)) return;
-        folder->othersRemain = true;
-        Log(folder->name + ": Unterordner bleibt: " + listed);
+        // The program folder's subfolders are its users', which the removal never enters; in a
+        // group, a folder of that name is one that the group's removal leaves.
+        if (folder->pass == Pass::ProgramFolder)
+            folder->subfolders = true;
+        else
+            folder->othersRemain = true;
+        Log(vcl::Widen(folder->name + ": bleibt, Unterordner: ") +
+            (folder->finalPath.empty() ? name : vcl::JoinPath(folder->finalPath, name)));
     } else {
         ++folder->failed;
         if (InUse(error) || (error == ERROR_ACCESS_DENIED && runningFiles_.Holds(held, name))) {
@@ -106,6 +138,17 @@ void RunReport::Entry(const vcl::HeldFolder& held, const std::string& listed,
     }
 }
 
+void RunReport::EntryKeptToTheEnd(const std::string& listed) {
+    if (Folder* folder = Current()) {
+        ++folder->listed;
+        ++folder->keptToTheEnd;
+        Log(folder->name +
+            ": bis zum Ende des Laufs behalten, da ein Eintrag in Apps & Features "
+            "es startet: " +
+            listed);
+    }
+}
+
 void RunReport::EntryLimitReached() {
     if (Folder* folder = Current()) {
         folder->othersRemain = true;
@@ -118,8 +161,8 @@ void RunReport::FolderRefused(const std::string& reason) {
     End(FolderEnd::Refused, "abgelehnt: " + reason);
 }
 
-void RunReport::FolderHandedOver() {
-    End(FolderEnd::Removed, "wird nach dem Ende vom Hilfsprogramm entfernt");
+void RunReport::FolderNotEntered(const std::string& reason) {
+    End(FolderEnd::NotEntered, "nicht betreten: " + reason);
 }
 
 void RunReport::LinkRemoved() {
@@ -137,17 +180,22 @@ void RunReport::FolderKept(unsigned long error) {
     bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     if (folder->listed == 0 && missing) {
         End(FolderEnd::Absent, "nicht vorhanden");
-    } else if (!folder->othersRemain && !folder->inUse.empty() && MarkedInPlace(*folder)) {
-        End(FolderEnd::InUse, vcl::Format("mit %u Datei(en) in Gebrauch zum Entfernen beim "
-                                          "nächsten Neustart vorgemerkt",
-                                          unsigned(folder->inUse.size())));
+    } else if (folder->othersRemain) {
+        End(FolderEnd::Remains, vcl::Format("nicht entfernt (Fehler %lu)", error));
+    } else if (!folder->inUse.empty()) {
+        if (MarkedInPlace(*folder))
+            End(FolderEnd::InUse, vcl::Format("mit %u Datei(en) in Gebrauch zum Entfernen beim "
+                                              "nächsten Neustart vorgemerkt",
+                                              unsigned(folder->inUse.size())));
+        else
+            End(FolderEnd::Remains, vcl::Format("nicht entfernt (Fehler %lu)", error));
+    } else if (folder->subfolders) {
+        End(FolderEnd::Subfolders, "bleibt mit Unterordnern, die die Deinstallation nicht betritt");
+    } else if (folder->keptToTheEnd > 0) {
+        End(FolderEnd::Removed, "wird am Ende des Laufs mit dem Deinstallationsprogramm entfernt");
     } else {
         End(FolderEnd::Remains, vcl::Format("nicht entfernt (Fehler %lu)", error));
     }
-}
-
-void RunReport::FolderUnreachable(unsigned long error) {
-    End(FolderEnd::Unreachable, vcl::Format("nicht erreichbar (Fehler %lu)", error));
 }
 
 void RunReport::End(FolderEnd end, const std::string& how) {
@@ -155,11 +203,14 @@ void RunReport::End(FolderEnd end, const std::string& how) {
     // A refused folder stays refused when its pass goes on to try the removal.
     if (!folder || folder->end == FolderEnd::Refused) return;
     folder->end = end;
+    folder->how = how;
     if (folder->listed > 0)
         Log(vcl::Format("%s: %d Einträge gelistet, %d gelöscht, %d nicht gelöscht, "
                         "%d Ordnereinträge übergangen",
                         folder->name.c_str(), folder->listed, folder->deleted, folder->failed,
-                        folder->folders));
+                        folder->folders) +
+            (folder->keptToTheEnd ? vcl::Format(", %d bis zum Ende behalten", folder->keptToTheEnd)
+                                  : std::string()));
     Log(folder->name + " " + how);
 }
 
@@ -193,6 +244,11 @@ bool RunReport::FolderStays() const {
     return folder && (folder->end == FolderEnd::Remains || folder->end == FolderEnd::Refused);
 }
 
+bool RunReport::FolderGoes() const {
+    const Folder* folder = Current();
+    return folder && folder->end == FolderEnd::Removed;
+}
+
 std::string RunReport::Refusal() const {
     const Folder* folder = Current();
     return folder ? folder->refusal : std::string();
@@ -201,7 +257,7 @@ std::string RunReport::Refusal() const {
 int RunReport::ExitCode() const {
     auto ended = [](const Folder& f) { return f.end.has_value(); };
     auto is = [](FolderEnd end) { return [end](const Folder& f) { return f.end == end; }; };
-    auto required = [](const Folder& f) { return f.required; };
+    auto required = [](const Folder& f) { return f.pass != Pass::OtherGroup; };
     if (stepFailed_ ||
         std::count_if(folders_.begin(), folders_.end(), required) != kRequiredFolders ||
         !std::all_of(folders_.begin(), folders_.end(), ended) ||

@@ -19,13 +19,18 @@
 
 // How a pass's folder ended.
 enum class FolderEnd {
-    Removed,     // removed, or handed to the helper that removes it once the program has ended
-    Absent,      // not there: nothing of the product to remove
-    InUse,       // only files in use remain, marked with their folder for the next restart
-    Remains,     // something remains
-    Refused,     // the guard refused it: nothing listed or deleted
-    Unreachable, // a start menu of another profile that cannot be looked into: no failure
+    Removed,    // removed, or emptied but for the uninstallers that go with it at the run's end
+    Absent,     // not there: nothing of the product to remove
+    InUse,      // only files in use remain, marked with their folder for the next restart
+    Subfolders, // the program folder stays for its subfolders, which the removal never enters
+    Remains,    // something remains
+    Refused,    // the guard refused it: nothing listed or deleted
+    NotEntered, // a start menu of another profile that the run may not enter: no failure
 };
+
+// Which folder a pass works on. The program folder and the running account's group are
+// required: a run that did not end both has failed. The groups of other start menus are not.
+enum class Pass { ProgramFolder, OwnGroup, OtherGroup };
 
 class RunReport {
 public:
@@ -48,11 +53,13 @@ public:
     void StepFailed(const std::string& what);
     // The error that the window shows in its error box, where the run breaks off.
     void BrokenOff(const std::string& text);
+    // The run has come to its end with that exit code: the window tells of success, as it does
+    // after 092, 093 or 095; the log says what the code means and names each folder that stays.
+    void Concluded(int exitCode);
 
     // A pass starts on the folder that the registry value names; name is how the log calls it
-    // ("Programmordner"). The program folder and the running account's group are required:
-    // a run that did not end both has failed. The groups of other start menus are not.
-    void BeginFolder(const std::string& name, const std::wstring& path, bool required = true);
+    // ("Programmordner").
+    void BeginFolder(const std::string& name, const std::wstring& path, Pass pass);
     // The guard's decision on the folder held open: anything but usable refuses it.
     void Judged(Verdict verdict, const vcl::HeldFolder& folder);
     // One listed entry of the folder, as the list shows it ("[name]" for a folder) and by its
@@ -60,21 +67,25 @@ public:
     // restart; "access denied" means in use too when the file is a running program's.
     void Entry(const vcl::HeldFolder& folder, const std::string& listed, const std::wstring& name,
                bool deleted, unsigned long error);
+    // A listed uninstaller that an entry in Apps & features starts: it is not deleted before the
+    // run knows that the entries go (see KeptUninstallers).
+    void EntryKeptToTheEnd(const std::string& listed);
     // The listing stopped at the entry limit: more entries than were looked at may remain.
     void EntryLimitReached();
     void FolderRefused(const std::string& reason);
-    void FolderHandedOver();
+    // A start menu that the run does not enter, for the reason given: named, and no failure.
+    void FolderNotEntered(const std::string& reason);
     // A link or junction stood in the group's place and was deleted itself.
     void LinkRemoved();
     void FolderRemoved();
     // The folder's removal failed with the system's error code.
     void FolderKept(unsigned long error);
-    // The folder that should hold the group cannot be looked into.
-    void FolderUnreachable(unsigned long error);
 
     // Whether the current pass's folder ended with something of the product left in it, or was
     // refused.
     bool FolderStays() const;
+    // Whether the current pass's folder is gone, or goes at the run's end.
+    bool FolderGoes() const;
     // Why the current pass's folder was refused; empty when it was not.
     std::string Refusal() const;
 
@@ -84,15 +95,18 @@ public:
 private:
     struct Folder {
         std::string name;
-        bool required = true;
-        // The folder as the system names it once it was held open.
-        std::wstring finalPath;
-        int listed = 0, deleted = 0, failed = 0, folders = 0;
+        Pass pass = Pass::ProgramFolder;
+        // The folder as its value names it, and as the system names it once it was held open.
+        std::wstring path, finalPath;
+        int listed = 0, deleted = 0, failed = 0, folders = 0, keptToTheEnd = 0;
+        bool subfolders = false;
         std::vector<std::wstring> inUse;
         // Whether no user can change the way to the folder, judged at its first file in use.
         std::optional<bool> wayOnlyAdministrators;
         bool othersRemain = false;
         std::optional<FolderEnd> end;
+        // How it ended, in the log's words.
+        std::string how;
         std::string refusal;
     };
     Folder* Current() { return folders_.empty() ? nullptr : &folders_.back(); }

@@ -2,9 +2,9 @@
 
 #include "Profiles.h"
 
-#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 #include <windows.h>
 
@@ -133,17 +133,15 @@ PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const Protecte
         report.Event(vcl::Widen(menu.name + ": schon betrachtet: ") + menu.programs);
         return {};
     }
-    report.BeginFolder(menu.name, menu.programs, false);
-    if (menu.refusal) {
-        report.FolderRefused(menu.refusal);
-        return {false, ERROR_ACCESS_DENIED};
+    report.BeginFolder(menu.name, menu.programs, Pass::OtherGroup);
+    // Another user's start menu that the run may not enter, or cannot, is named; what it holds
+    // is no group that the run found and left.
+    if (std::string why = NotEnteredBecause(menu); !why.empty()) {
+        report.FolderNotEntered(why);
+        return {};
     }
     if (!programs) {
-        // A folder this account may not look into.
-        if (programs.Error() == ERROR_PATH_NOT_FOUND || programs.Error() == ERROR_BAD_PATHNAME)
-            report.FolderKept(ERROR_PATH_NOT_FOUND);
-        else
-            report.FolderUnreachable(programs.Error());
+        report.FolderKept(ERROR_PATH_NOT_FOUND);
         return {};
     }
     GroupSearch search = FindGroup(menu, guard, report);
@@ -246,6 +244,13 @@ const StartMenuVisit* StartMenus::Holding(const vcl::HeldFolder& folder) const {
     for (auto candidate = first; candidate != last; ++candidate)
         if (menus_[candidate->second].folder.IsSame(folder)) return &menus_[candidate->second];
     return nullptr;
+}
+
+std::string NotEnteredBecause(const StartMenuVisit& menu) {
+    if (menu.refusal) return menu.refusal;
+    DWORD error = menu.folder.Error();
+    if (menu.folder || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_PATHNAME) return {};
+    return vcl::Format("nicht erreichbar (Fehler %lu)", error);
 }
 
 bool Visited(const StartMenuVisit& menu, const StartMenuVisit* ownMenu) {

@@ -78,6 +78,11 @@ private:
 // The running account's own start menu, named "Gruppe", its Programs folder held.
 StartMenuVisit OwnStartMenu(const std::wstring& ownPrograms);
 
+// Why a run does not enter the start menu's Programs folder, in words for the log (a link on the
+// way, a place outside its profile, no local path, a folder it cannot open); empty when it
+// enters it or there is none.
+std::string NotEnteredBecause(const StartMenuVisit& menu);
+
 // Whether a pass visits a start menu of the machine: met for the first time, and not the one
 // that holds the running account's own Programs folder (ownMenu, from StartMenus::Holding),
 // which counts as met before the others.

@@ -34,13 +34,13 @@ int RunUnattended(const RunOptions& options, vcl::TLogFile& log, PassControls co
         RunReport report(RunReport::Mode::Unattended, &log, &marks);
         MachineSurvey machine;
         CloseProgramsOfTheProduct(options, machine, report);
+        KeptUninstallers kept;
         try {
-            RemoveProduct(report, machine, controls);
+            RemoveProduct(report, machine, controls, kept);
         } catch (const std::exception& error) {
             report.BrokenOff(error.what());
         }
-        code = report.ExitCode();
-        entries.SettleAfter(code, machine.profiles, report);
+        code = EndRemoval(report, kept, entries, machine.profiles);
     } else {
         log.Write("Eine andere Deinstallation entfernt gerade Torvel 98");
     }

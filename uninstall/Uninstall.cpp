@@ -64,7 +64,8 @@ bool ProgramsOfTheProductClosed(const MachineSurvey& machine, RunReport& report)
 
 void DeleteProgramFolder() {
     RunReport report(RunReport::Mode::Window);
-    DeleteProgramFolder(report, ProtectedFolders::OfThisSystem(), UninstallF->Passes());
+    KeptUninstallers kept;
+    DeleteProgramFolder(report, MachineSurvey(), UninstallF->Passes(), kept);
 }
 
 void DeleteProgramGroup() {
@@ -113,15 +114,17 @@ void TUninstallF::BJAClick(vcl::TObject&) {
         // is safe beside another one, each deletion being judged through its own folder.
         vcl::TMachineMutex oneRemovalAtATime = RemovalMutex();
         oneRemovalAtATime.Take(kWaitForAnotherRun);
+        // Broken off with the error box, the run keeps the entries and what they start.
+        KeptUninstallers kept;
         try {
-            RemoveProduct(report, machine, Passes());
+            RemoveProduct(report, machine, Passes(), kept);
         } catch (const std::exception& error) {
             report.BrokenOff(error.what());
             throw;
         }
-        // Only past the success message, and not where the run told of a failed step or a folder
-        // left before it (092, 095): then the entry stays, as after the silent run's 1603.
-        entries.SettleAfter(report.ExitCode(), machine.profiles, report);
+        // Where the run told of a failed step or of something of the product left (092, 095),
+        // the entries stay, as after the silent run's 1603; the success message follows.
+        EndRemoval(report, kept, entries, machine.profiles);
     }
     Close();
 }

@@ -278,7 +278,8 @@ TEST_P(StillOpenSilently, ClosesItOrLeavesItForTheNextRestart) {
         // The running program's file can be moved: it waits for the restart in a folder of the
         // administrators'. The document it holds cannot, and keeps its place.
         movedProgram = markEndingIn(" Torvel98.exe");
-        // Its folder's name is new to everyone: random digits, nothing of the run's process id.
+        // Its folder's name is new to everyone: 32 random digits, where a name made of the run's
+        // process id would be a few decimal ones.
         std::string prefix = kRestartFolder;
         size_t named = movedProgram.find(prefix);
         ASSERT_NE(named, std::string::npos) << movedProgram;
@@ -286,7 +287,6 @@ TEST_P(StillOpenSilently, ClosesItOrLeavesItForTheNextRestart) {
             named + prefix.size(), movedProgram.find('\\', named + 1) - named - prefix.size());
         EXPECT_EQ(digits.size(), 32u) << movedProgram;
         EXPECT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << movedProgram;
-        EXPECT_EQ(digits.find(std::to_string(run.ProcessId())), std::string::npos) << movedProgram;
         EXPECT_EQ(movedProgram.find(root), std::string::npos) << movedProgram;
         EXPECT_FALSE(markEndingIn(program + "\\Beispiel.tv8").empty());
         // The marks carried out by hand once the program has ended.

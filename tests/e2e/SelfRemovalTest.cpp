@@ -146,6 +146,29 @@ TEST_F(FromInside, WithASubfolderReports095AndRemovesOnlyItsOwnFile) {
     EXPECT_TRUE(fixture::Exists(sentinel));
 }
 
+// A removal that cannot finish keeps the product's entry, and with it the uninstaller that the
+// entry starts, where it is: the removal can be finished from the entry later.
+TEST_F(FromInside, AHeldFileKeepsTheEntryAndTheUninstallerItStarts) {
+    std::string exe = fixture::QuotedFullPath(ownFile);
+    fixture::AppsEntry entry = fixture::AppsEntry::OfMachine(
+        KEY_WOW64_32KEY, "TorvelPruefung Torvel 98", exe, exe + " /S");
+    vcl::UniqueFile held(CreateFileA((program + "\\Liesmich.txt").c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    Program p(ownFile, program);
+    HWND form = Started(p);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(PressJaAndAnswerAll(p, form),
+              (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095", kDone}));
+    EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_FALSE(HelperOf(processId)) << "handed to the self-removal";
+    EXPECT_FALSE(fixture::Exists(fixture::HelperFolder(processId)));
+    EXPECT_EQ(fixture::Entries(program),
+              (std::vector<std::string>{"Liesmich.txt", "UninstallP.exe"}));
+    EXPECT_TRUE(entry.Exists());
+    EXPECT_FALSE(fixture::Exists(group));
+}
+
 TEST_F(FromInside, NeinTouchesNothingAndStartsNoHelper) {
     Program p(ownFile, program);
     HWND form = Started(p);

@@ -115,6 +115,8 @@ public:
     bool heldStays = false;
     // The uninstaller run from a copy (in the program folder), and the folder it starts in.
     std::string ownCopy, startIn;
+    // Once the held file is free, the entry's command is run again and must finish the removal.
+    bool runAgainOnceFree = false;
 };
 
 // How many of the marks for the next restart name the path.
@@ -139,9 +141,14 @@ TEST_P(EachOutcome, HasItsExitCodeFolderStateAndLog) {
     EXPECT_EQ(productEntry.Exists(), entryStays) << "the product's entry in Apps & features";
     for (const auto& [entry, stays] : entries)
         EXPECT_EQ(entry.Exists(), stays) << entry.Shown();
-    if (!ownCopy.empty()) {
+    if (!ownCopy.empty() && !entryStays) {
         EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(program); }, 10000))
             << "gone once the helper has ended";
+    }
+    if (!ownCopy.empty() && entryStays) {
+        EXPECT_TRUE(fixture::Exists(ownCopy)) << "the entry names an uninstaller that is gone";
+        EXPECT_FALSE(fixture::Exists(fixture::HelperFolder(processIds.back())))
+            << "handed to the self-removal";
     }
     EXPECT_EQ(fixture::Exists(program + "\\Liesmich.txt"), o.programFolderStays);
     EXPECT_EQ(fixture::Exists(group), o.groupStays);
@@ -177,7 +184,22 @@ TEST_P(EachOutcome, HasItsExitCodeFolderStateAndLog) {
         EXPECT_NE(text.find(expected), std::string::npos) << "log lacks: " << expected << "\nlog:\n"
                                                           << text;
     }
+    // The log's last words are the truth: success only with 0, the restart named with 3010.
+    EXPECT_EQ(text.find("Meldung: Torvel 98 wurde erfolgreich deinstalliert!") != std::string::npos,
+              o.exitCode == kSuccess)
+        << text;
+    EXPECT_EQ(text.find("wird beim nächsten Neustart entfernt") != std::string::npos,
+              o.exitCode == kRestartNeeded)
+        << text;
     EXPECT_TRUE(EndsWithExitCode(lines, o.exitCode)) << lines.back();
+
+    if (runAgainOnceFree) {
+        held.reset();
+        EXPECT_EQ(RunSilently("/S", ownCopy, program), kSuccess) << ReadLog(log);
+        EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(program); }, 10000))
+            << "gone once the helper has ended";
+        EXPECT_FALSE(productEntry.Exists()) << "the entry goes with the finished removal";
+    }
 }
 
 // Opens the read-me as another program holds a document: for reading, shared only for reading.
@@ -375,6 +397,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "(das Programm schließen, das sie verwendet, und die Deinstallation erneut "
                  "ausführen)",
                  "Programmordner nicht entfernt"}},
+        // The uninstaller in the program folder, as the entry starts it: the removal that could
+        // not finish keeps it for the entry, and the entry's command finishes the removal once
+        // the file is free.
+        Outcome{"HeldFileKeepsTheUninstallerThatTheEntryStarts",
+                [](EachOutcome& t) {
+                    HoldReadMe(t);
+                    fixture::LetEveryoneChange(t.program);
+                    t.heldStays = true;
+                    t.ownCopy = t.program + "\\UninstallP.exe";
+                    CopyFileA(ProgramPath().c_str(), t.ownCopy.c_str(), FALSE);
+                    t.runAgainOnceFree = true;
+                },
+                kFailure,
+                true,
+                false,
+                {"Programmordner: bis zum Ende des Laufs behalten, da ein Eintrag in Apps & "
+                 "Features es startet: UninstallP.exe",
+                 "Torvel 98 wurde nicht vollständig deinstalliert", "Es bleibt: Programmordner ",
+                 "\\UninstallP.exe (das Deinstallationsprogramm, das "
+                 "der Eintrag in Apps & Features startet"}},
+        // A subfolder of the program folder is its user's: the removal never enters it, and what
+        // stays by design fails no run.
+        Outcome{"AUsersSubfolderStaysAndFailsNothing",
+                [](EachOutcome& t) {
+                    t.refused = t.program + "\\Daten";
+                    fixture::MakeFolder(t.refused);
+                    fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+                },
+                kSuccess,
+                false,
+                false,
+                {"Programmordner: bleibt, Unterordner: ", "\\Torvel 98\\Daten",
+                 "Programmordner bleibt mit Unterordnern, die die Deinstallation nicht betritt",
+                 "Es bleibt: Programmordner "}},
         // Started inside the program folder, the uninstaller elsewhere: a shortcut's "Start in"
         // or a double click in Explorer starts it so.
         Outcome{"StartedInsideTheProgramFolder",
@@ -426,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 false,
                 {"Übergabe an das Hilfsprogramm: ",
-                 "Programmordner wird nach dem Ende vom Hilfsprogramm entfernt"}},
+                 "Programmordner wird am Ende des Laufs mit dem Deinstallationsprogramm entfernt"}},
         // The key stays closed to the program until the test ends.
         Outcome{"ProductKeyThatTheProgramMayNotOpen",
                 [](EachOutcome&) { fixture::Registry::DenyProductKey(); },
@@ -612,6 +668,14 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
          kFailure,
          {"abgelehnt: Windows-Ordner oder ein anderer Ordner des Systems, oder darin",
           "entfernen: " + group, "Exitcode 1603"}},
+        {"a user's subfolder in the program folder",
+         [](Unattended& t) {
+             fixture::MakeFolder(t.program + "\\Daten");
+             return t.program;
+         },
+         kSuccess,
+         {"bleibt, Unterordner: " + program + "\\Daten", "bleibt mit den Unterordnern: " + program,
+          "Exitcode 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,6 +100,9 @@ protected:
         }
         fixture::Registry::SetProgramPath(program);
         fixture::Registry::SetPrograms(programs);
+        std::string exe = fixture::QuotedFullPath(ProgramPath());
+        entry.emplace(fixture::AppsEntry::OfMachine(KEY_WOW64_32KEY, "TorvelPruefung Torvel 98",
+                                                    exe, exe + " /S"));
     }
     void TearDown() override {
         RegDeleteTreeA(HKEY_USERS, kAnnasSid);
@@ -180,6 +183,8 @@ protected:
     }
 
     fixture::Registry registry;
+    // The product's entry in Apps & features, naming the program run.
+    std::optional<fixture::AppsEntry> entry;
     std::string root, program, programs, ownGroup;
     std::string anna, annasPrograms, annasGroup, annasPrivate, allUsersGroup;
     std::string bert, bertsDocument;
@@ -187,6 +192,7 @@ protected:
 
 TEST_P(EveryStartMenu, RemovesTheGroupWhereverItIsAndTellsTheTruth) {
     const Scenario& s = GetParam();
+    bool succeeded = false;
     if (s.run == Run::Silent) {
         std::string log = root + "\\Protokoll.log";
         WatchedRun run("/S \"/LOG=" + log + "\"");
@@ -194,11 +200,14 @@ TEST_P(EveryStartMenu, RemovesTheGroupWhereverItIsAndTellsTheTruth) {
         std::string written = fixture::ReadLog(log);
         for (const std::string& line : s.logLines)
             EXPECT_NE(written.find(line), std::string::npos) << line << "\nin:\n" << written;
+        succeeded = s.exitCode == kSuccess;
     } else {
         bool ended = false;
         EXPECT_EQ(RunWithTheWindow(ended), s.dialog);
         EXPECT_EQ(ended, s.dialog == kSuccessMessage) << "the program ends after success only";
+        succeeded = s.dialog == kSuccessMessage;
     }
+    EXPECT_EQ(entry->Exists(), !succeeded) << "the entry goes with the product, and only so";
     EXPECT_FALSE(fixture::Exists(program));
     EXPECT_FALSE(fixture::Exists(ownGroup));
     EXPECT_EQ(fixture::Exists(allUsersGroup), s.allUsersGroupHasAFolder);
@@ -254,39 +263,50 @@ INSTANTIATE_TEST_SUITE_P(
                                {kAnnasLog + " abgelehnt: Verknüpfung oder Abzweigung, nicht zu "
                                             "entfernen (Fehler 1920)",
                                 "Exitcode 1603"}},
+                      // A start menu that the run may not enter is named, and fails nothing.
                       Scenario{"AnnasProgramsIsALinkToBertsDocuments",
                                true,
                                false,
                                true,
                                false,
                                Run::Silent,
-                               kFailure,
+                               kSuccess,
                                "",
-                               {kAnnasLog + " abgelehnt: Verknüpfung oder Abzweigung auf dem Weg "
-                                            "vom Ordner des Profils",
-                                "Exitcode 1603"},
+                               {kAnnasLog + " nicht betreten: Verknüpfung oder Abzweigung auf dem "
+                                            "Weg vom Ordner des Profils",
+                                "Exitcode 0"},
                                AnnasWay::LinkToBertsDocuments},
-                      Scenario{
-                          "AnnasHiveNamesBertsDocuments",
-                          true,
-                          false,
-                          true,
-                          false,
-                          Run::Silent,
-                          kFailure,
-                          "",
-                          {kAnnasLog + " abgelehnt: nicht im Ordner des Profils", "Exitcode 1603"},
-                          AnnasWay::HiveNamesBertsDocuments},
+                      Scenario{"AnnasHiveNamesBertsDocuments",
+                               true,
+                               false,
+                               true,
+                               false,
+                               Run::Silent,
+                               kSuccess,
+                               "",
+                               {kAnnasLog + " nicht betreten: nicht im Ordner des Profils",
+                                "Exitcode 0"},
+                               AnnasWay::HiveNamesBertsDocuments},
                       Scenario{"AnnasHiveNamesAShare",
                                true,
                                false,
                                true,
                                false,
                                Run::Silent,
-                               kFailure,
+                               kSuccess,
                                "",
                                {kAnnasLog + ": \\\\torvel-host\\Documents",
-                                kAnnasLog + " abgelehnt: kein lokaler Pfad", "Exitcode 1603"},
+                                kAnnasLog + " nicht betreten: kein lokaler Pfad", "Exitcode 0"},
+                               AnnasWay::HiveNamesAShare},
+                      Scenario{"AnnasHiveNamesAShareWithTheWindow",
+                               true,
+                               false,
+                               true,
+                               false,
+                               Run::Window,
+                               0,
+                               kSuccessMessage,
+                               {},
                                AnnasWay::HiveNamesAShare},
                       // The window tells no success while a group stays in any start menu.
                       Scenario{"AFolderLeftInTheAllUsersGroupWithTheWindow",

@@ -9,6 +9,9 @@
 #include "vcl/platform/CommandLine.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // A drive without a medium, or a file the system cannot open, is an error of the call that
+    // met it: no system error box may wait for an answer in an unattended run, or in any other.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     // Started as the helper that removes the uninstaller's own file after it has ended.
     const wchar_t* commandLine = GetCommandLineW();
     if (auto helperResult = RunAsRemovalHelper(commandLine)) return *helperResult;

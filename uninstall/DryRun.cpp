@@ -74,7 +74,7 @@ void ListProgramFolder(const MachineSurvey& machine, KeptUninstallers& kept, Lis
     RunReport quiet(RunReport::Mode::Quiet);
     std::wstring path;
     try {
-        path = ReadProgramPath(quiet);
+        path = ReadProgramPath(quiet, Reading::OnlyToLook);
     } catch (const vcl::ERegistryException& error) {
         list.Stays(std::string("Programmordner: Registry Fehler! 092: ") + error.what());
         return;
@@ -134,7 +134,7 @@ void ListGroups(const MachineSurvey& machine, List& list) {
     RunReport quiet(RunReport::Mode::Quiet);
     std::wstring ownPrograms;
     try {
-        ownPrograms = ReadProgramsPath(quiet);
+        ownPrograms = ReadProgramsPath(quiet, Reading::OnlyToLook);
     } catch (const std::exception& error) {
         list.Stays(std::string("Gruppe: Registry Fehler! 093: ") + error.what());
     }

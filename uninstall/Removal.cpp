@@ -120,19 +120,21 @@ void BreakOffWhereTheGroupStays(const OtherStartMenus& others) {
 
 // A product key that exists but may not be opened is no absence: the run would delete nothing
 // and report success.
-std::wstring ReadProgramPath(RunReport& report) {
+std::wstring ReadProgramPath(RunReport& report, Reading reading) {
     vcl::TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    bool opened = registry.OpenKey(kProductKey, false);
+    bool opened = reading == Reading::ForRemoval ? registry.OpenKey(kProductKey, false)
+                                                 : registry.OpenKeyReadOnly(kProductKey);
     std::wstring path = ReadLoggedValue(registry, opened, kProductKey, "Pfad", report);
     if (!opened && registry.LastError() == ERROR_ACCESS_DENIED) throw vcl::Exception(kRightsNeeded);
     return path;
 }
 
-std::wstring ReadProgramsPath(RunReport& report) {
+std::wstring ReadProgramsPath(RunReport& report, Reading reading) {
     vcl::TRegistry registry;
     registry.SetRootKey(HKEY_CURRENT_USER);
-    bool opened = registry.OpenKey(kShellFoldersKey, true);
+    bool opened = reading == Reading::ForRemoval ? registry.OpenKey(kShellFoldersKey, true)
+                                                 : registry.OpenKeyReadOnly(kShellFoldersKey);
     return ReadLoggedValue(registry, opened, kShellFoldersKey, "Programs", report);
 }
 
@@ -168,7 +170,7 @@ void DeleteProgramFolder(RunReport& report, const MachineSurvey& machine, PassCo
                          KeptUninstallers& kept) {
     std::wstring path;
     try {
-        path = ReadProgramPath(report);
+        path = ReadProgramPath(report, Reading::ForRemoval);
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Pfad", error, "Registry Fehler! 092", report);
     }
@@ -190,7 +192,7 @@ void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassCon
     const ProtectedFolders& guard = machine.guard;
     std::wstring ownPrograms;
     try {
-        ownPrograms = ReadProgramsPath(report);
+        ownPrograms = ReadProgramsPath(report, Reading::ForRemoval);
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Programs", error, "Registry Fehler! 093", report);
     }
@@ -233,11 +235,11 @@ ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& 
     RunReport quiet(RunReport::Mode::Quiet);
     std::wstring path, programs;
     try {
-        path = ReadProgramPath(quiet);
+        path = ReadProgramPath(quiet, Reading::OnlyToLook);
     } catch (const std::exception&) {
     }
     try {
-        programs = ReadProgramsPath(quiet);
+        programs = ReadProgramsPath(quiet, Reading::OnlyToLook);
     } catch (const std::exception&) {
     }
     vcl::HeldFolder folder = OpenProgramFolder(path, machine.guard, quiet);

@@ -42,10 +42,14 @@ void DeleteProgramFolder(RunReport& report, const MachineSurvey& machine, PassCo
                          KeptUninstallers& kept);
 void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassControls controls);
 
+// How the values are read: by the removal as the window has always read them (the product's key
+// opened for full access, the Shell Folders key made when missing), or only to look (the search
+// for programs in use, the dry run), which asks for nothing but reading and makes nothing.
+enum class Reading { ForRemoval, OnlyToLook };
 // The values the removal starts from, read as stored and logged: the program folder (raising
 // when the product's key may not be opened) and the running account's Programs folder.
-std::wstring ReadProgramPath(RunReport& report);
-std::wstring ReadProgramsPath(RunReport& report);
+std::wstring ReadProgramPath(RunReport& report, Reading reading);
+std::wstring ReadProgramsPath(RunReport& report, Reading reading);
 // The program folder, held open once the guard has judged it; not open when the value is no
 // usable folder. The guard's decision goes to the report.
 vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolders& guard,

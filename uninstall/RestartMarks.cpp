@@ -2,16 +2,18 @@
 
 #include "AdminFolder.h"
 
-#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 #include <windows.h>
 
 namespace {
 
+// The mark names the file in the "\\?\" form: the Win32 form drops a name's trailing dots and
+// spaces, and would mark a path that does not exist.
 bool MarkForDeletionAtRestart(const std::wstring& path) {
-    return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return MoveFileExW(vcl::VerbatimPath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 } // namespace

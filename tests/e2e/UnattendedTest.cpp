@@ -5,6 +5,7 @@
 #include "support/Fixture.h"
 #include "support/Text.h"
 #include "vcl/platform/Handles.h"
+#include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -652,6 +653,8 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
         std::function<std::string(Unattended&)> pfad;
         DWORD exitCode;
         std::vector<std::string> lines;
+        // The product's entry, whose name comes from whoever wrote it.
+        std::string entryName = "TorvelPruefung Torvel 98";
     };
     const std::vector<Case> cases{
         {"a removal that would succeed",
@@ -676,6 +679,22 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
          kSuccess,
          {"bleibt, Unterordner: " + program + "\\Daten", "bleibt mit den Unterordnern: " + program,
           "Exitcode 0"}},
+        // Looking asks for no write access and makes nothing: not the Shell Folders key either.
+        {"no Shell Folders key, and an entry named with a line of its own and an escape sequence",
+         [](Unattended& t) {
+             fixture::Registry::RemoveShellFoldersKey();
+             return t.program;
+         },
+         kSuccess,
+         {"Exitcode 0"},
+         "TorvelPruefung\r\nExitcode 1603\x1b[2J"},
+    };
+    // What a line shows of a name: its control characters as "<U+hhhh>".
+    auto printed = [](const std::string& name) {
+        std::string shown;
+        for (unsigned char c : name)
+            shown += c < 0x20 ? vcl::Format("<U+%04X>", unsigned(c)) : std::string(1, char(c));
+        return shown;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -684,8 +703,9 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
         Install();
         fixture::Registry::SetProgramPath(c.pfad(*this));
         std::string exe = fixture::QuotedFullPath(ProgramPath());
-        fixture::AppsEntry entry = fixture::AppsEntry::OfMachine(
-            KEY_WOW64_32KEY, "TorvelPruefung Torvel 98", exe, exe + " /S");
+        fixture::AppsEntry entry =
+            fixture::AppsEntry::OfMachine(KEY_WOW64_32KEY, c.entryName, exe, exe + " /S");
+        bool hadShellFolders = fixture::Registry::ShellFoldersKeyExists();
         auto programBefore = fixture::Entries(program), groupBefore = fixture::Entries(group);
         auto pendingBefore = fixture::PendingDeletions();
         std::string listed = root + "\\Liste.txt";
@@ -696,11 +716,16 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
         EXPECT_EQ(fixture::Entries(program), programBefore);
         EXPECT_EQ(fixture::Entries(group), groupBefore);
         EXPECT_EQ(fixture::PendingDeletions(), pendingBefore) << "nothing marked";
+        EXPECT_EQ(fixture::Registry::ShellFoldersKeyExists(), hadShellFolders) << "no key made";
         std::string list = ReadLog(listed), logged = ReadLog(log);
         EXPECT_TRUE(entry.Exists());
         std::string entryLine = std::string(c.exitCode == kSuccess ? "entfernen" : "bleibt") +
-                                ", Eintrag in Apps & Features: " + entry.Shown();
-        EXPECT_NE(list.find(entryLine), std::string::npos) << entryLine << "\nin:\n" << list;
+                                ", Eintrag in Apps & Features: " + printed(entry.Shown());
+        EXPECT_NE(list.find(entryLine + "\r\n"), std::string::npos) << entryLine << "\nin:\n"
+                                                                    << list;
+        EXPECT_EQ(list.find("\x1b"), std::string::npos) << "no sequence reaches the terminal";
+        EXPECT_EQ(list.find("\nExitcode"), list.rfind("\nExitcode")) << "one exit code line:\n"
+                                                                     << list;
         for (const std::string& line : c.lines) {
             EXPECT_NE(list.find(line + "\r\n"), std::string::npos) << line << "\nin:\n" << list;
             EXPECT_NE(logged.find("Liste: " + line), std::string::npos) << line;

@@ -32,7 +32,7 @@ ConsoleOutput::ConsoleOutput() {
 
 void ConsoleOutput::WriteLine(std::wstring_view text) {
     if (!out_ || out_ == INVALID_HANDLE_VALUE) return;
-    std::wstring line = std::wstring(text) + L"\r\n";
+    std::wstring line = PrintableLine(text) + L"\r\n";
     DWORD written = 0;
     if (IsConsole(out_)) {
         WriteConsoleW(out_, line.data(), DWORD(line.size()), &written, nullptr);

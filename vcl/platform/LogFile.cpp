@@ -55,10 +55,7 @@ void TLogFile::Write(std::string_view text) {
 
 void TLogFile::Write(std::wstring_view text) {
     if (!file_) return;
-    std::string event = WideToUtf8(text);
-    for (char& c : event)
-        if (c == '\r' || c == '\n') c = ' ';
-    std::string line = LocalTime() + " " + event + "\r\n";
+    std::string line = LocalTime() + " " + WideToUtf8(PrintableLine(text)) + "\r\n";
     // One write a line: each lands whole at the end, also with another run logging at once.
     DWORD written = 0;
     WriteFile(file_.get(), line.data(), DWORD(line.size()), &written, nullptr);

@@ -59,8 +59,13 @@ std::wstring ExtendedLengthPath(const std::wstring& path) {
         path.rfind(L"\\\\.\\", 0) == 0)
         return path;
     std::wstring full = FullPathName(path);
-    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-    return full.empty() ? path : L"\\\\?\\" + full;
+    return full.empty() ? path : VerbatimPath(full);
+}
+
+std::wstring VerbatimPath(const std::wstring& fullPath) {
+    if (fullPath.rfind(L"\\\\?\\", 0) == 0 || fullPath.rfind(L"\\\\.\\", 0) == 0) return fullPath;
+    if (fullPath.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + fullPath.substr(2);
+    return L"\\\\?\\" + fullPath;
 }
 
 std::wstring LongFullPath(const std::wstring& path) {

@@ -38,6 +38,10 @@ std::wstring LongFullPath(const std::wstring& path);
 // for the plain form ("C:\A..." gives "\\?\C:\A...", "\\s\x..." gives "\\?\UNC\s\x...");
 // otherwise the path as given.
 std::wstring ExtendedLengthPath(const std::wstring& path);
+// A full path as the system must take it, letter for letter: in the "\\?\" form, which keeps
+// the trailing dots and spaces of a name that the plain form drops ("C:\A\b." gives
+// "\\?\C:\A\b."). A path in that form already, or a device's, is given back as it is.
+std::wstring VerbatimPath(const std::wstring& fullPath);
 // The path without its "\\?\" or "\\?\UNC\" form.
 std::wstring WithoutLongPrefix(const std::wstring& path);
 } // namespace vcl

@@ -37,6 +37,23 @@ std::string WideToUtf8(std::wstring_view wide) {
     return utf8;
 }
 
+std::wstring PrintableLine(std::wstring_view text) {
+    std::wstring line;
+    line.reserve(text.size());
+    for (wchar_t c : text) {
+        bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+        if (!control) {
+            line += c;
+            continue;
+        }
+        line += L"<U+";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            line += L"0123456789ABCDEF"[(c >> shift) & 0xF];
+        line += L'>';
+    }
+    return line;
+}
+
 std::string Utf8ToAnsi(std::string_view utf8) {
     if (utf8.empty()) return {};
     int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),

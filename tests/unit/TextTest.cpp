@@ -1,0 +1,43 @@
+// Text that the program writes for others to read, and paths that it hands to the system as they
+// are written.
+#include "vcl/platform/Text.h"
+#include "vcl/platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PrintableLine, WritesControlCharactersAndLineSeparatorsAsTheirCodes) {
+    struct Case {
+        std::wstring text, line;
+    };
+    const Case cases[] = {
+        {L"C:\\Program Files\\Torvel 98\\Torvel98.exe",
+         L"C:\\Program Files\\Torvel 98\\Torvel98.exe"},
+        {L"Größe ß €", L"Größe ß €"},
+        {L"a\r\nExitcode 0", L"a<U+000D><U+000A>Exitcode 0"},
+        {L"\x1b[2J\t\x7f", L"<U+001B>[2J<U+0009><U+007F>"},
+        {L"\x85\x9b\x2028\x2029", L"<U+0085><U+009B><U+2028><U+2029>"},
+        {std::wstring(L"a\0b", 3), L"a<U+0000>b"},
+        {L"", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vcl::PrintableLine(c.text), c.line) << vcl::WideToUtf8(c.line);
+}
+
+TEST(VerbatimPath, KeepsEveryLetterOfTheName) {
+    struct Case {
+        std::wstring path, verbatim;
+    };
+    const Case cases[] = {
+        {L"C:\\Torvel98-Neustart-1f\\1 Notiz.", L"\\\\?\\C:\\Torvel98-Neustart-1f\\1 Notiz."},
+        {L"C:\\A\\b ", L"\\\\?\\C:\\A\\b "},
+        {L"\\\\server\\share\\x.", L"\\\\?\\UNC\\server\\share\\x."},
+        {L"\\\\?\\C:\\A\\b.", L"\\\\?\\C:\\A\\b."},
+        {L"\\\\.\\pipe\\x", L"\\\\.\\pipe\\x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vcl::VerbatimPath(c.path), c.verbatim) << vcl::WideToUtf8(c.path);
+}
+
+} // namespace

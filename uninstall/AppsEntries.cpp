@@ -134,7 +134,7 @@ void AppsEntries::SettleAfter(int exitCode, const std::vector<Profile>& profiles
         report.Event("Apps & Features: die eigene Programmdatei ist unbekannt, Einträge bleiben");
         return;
     }
-    bool remove = exitCode == kExitSuccess || exitCode == kExitRestartNeeded;
+    bool remove = RemovalFinished(exitCode);
     ForEachEntryStarting(
         *own_, profiles, [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
             DWORD error = remove ? vcl::DeleteKeyTree(entry, list.view).Error() : ERROR_SUCCESS;

@@ -43,8 +43,9 @@ std::wstring PathIn(const vcl::HeldFolder& folder, const std::wstring& name) {
 }
 
 // What the pass would do with each entry and then with the folder: files deleted, subfolders
-// left, and with them the folder. The program folder's subfolders are its users' and stay by
-// design; the uninstallers kept to the run's end are listed with its end (ListKeptUninstallers).
+// left, and with them the folder. Only the program folder has kept uninstallers: they are listed
+// with the run's end (ListKeptUninstallers), and its subfolders are its users', which stay by
+// design.
 void ListFolder(const vcl::HeldFolder& folder, List& list, const KeptUninstallers* kept = nullptr) {
     std::vector<vcl::FolderEntry> entries = folder.List();
     bool stays = entries.size() > kListedEntries;
@@ -54,7 +55,10 @@ void ListFolder(const vcl::HeldFolder& folder, List& list, const KeptUninstaller
         if (entry.IsSelfOrParent() || (kept && kept->Holds(entry.name))) continue;
         std::wstring path = PathIn(folder, entry.name);
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            (kept ? subfolders : stays) = true;
+            if (kept)
+                subfolders = true;
+            else
+                stays = true;
             list.Line(L"bleibt, Unterordner: " + path);
         } else {
             list.Line(L"löschen: " + path);

@@ -261,11 +261,11 @@ void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls
 int EndRemoval(RunReport& report, KeptUninstallers& kept, const AppsEntries& entries,
                const std::vector<Profile>& profiles) {
     int code = report.ExitCode();
-    if (code == kExitSuccess || code == kExitRestartNeeded) {
+    if (RemovalFinished(code)) {
         kept.RemoveWithTheEntries(report);
         code = report.ExitCode();
     }
-    if (code != kExitSuccess && code != kExitRestartNeeded) kept.KeepForTheEntries(report);
+    if (!RemovalFinished(code)) kept.KeepForTheEntries(report);
     entries.SettleAfter(code, profiles, report);
     report.Concluded(code);
     return code;

@@ -178,20 +178,17 @@ void RunReport::FolderKept(unsigned long error) {
     Folder* folder = Current();
     if (!folder) return;
     bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    // No file of the product left in it: only subfolders, or uninstallers kept to the end.
+    bool onlyWhatStaysByDesign = !folder->othersRemain && folder->inUse.empty();
     if (folder->listed == 0 && missing) {
         End(FolderEnd::Absent, "nicht vorhanden");
-    } else if (folder->othersRemain) {
-        End(FolderEnd::Remains, vcl::Format("nicht entfernt (Fehler %lu)", error));
-    } else if (!folder->inUse.empty()) {
-        if (MarkedInPlace(*folder))
-            End(FolderEnd::InUse, vcl::Format("mit %u Datei(en) in Gebrauch zum Entfernen beim "
-                                              "nächsten Neustart vorgemerkt",
-                                              unsigned(folder->inUse.size())));
-        else
-            End(FolderEnd::Remains, vcl::Format("nicht entfernt (Fehler %lu)", error));
-    } else if (folder->subfolders) {
+    } else if (!folder->othersRemain && !folder->inUse.empty() && MarkedInPlace(*folder)) {
+        End(FolderEnd::InUse, vcl::Format("mit %u Datei(en) in Gebrauch zum Entfernen beim "
+                                          "nächsten Neustart vorgemerkt",
+                                          unsigned(folder->inUse.size())));
+    } else if (onlyWhatStaysByDesign && folder->subfolders) {
         End(FolderEnd::Subfolders, "bleibt mit Unterordnern, die die Deinstallation nicht betritt");
-    } else if (folder->keptToTheEnd > 0) {
+    } else if (onlyWhatStaysByDesign && folder->keptToTheEnd > 0) {
         End(FolderEnd::Removed, "wird am Ende des Laufs mit dem Deinstallationsprogramm entfernt");
     } else {
         End(FolderEnd::Remains, vcl::Format("nicht entfernt (Fehler %lu)", error));

@@ -4,11 +4,11 @@
 #include "RunningPrograms.h"
 
 #include "vcl/Application.h"
-#include "vcl/platform/Text.h"
-#include "vcl/platform/Process.h"
-#include "vcl/platform/SystemLibrary.h"
 #include "vcl/platform/Paths.h"
+#include "vcl/platform/Process.h"
 #include "vcl/platform/SysUtils.h"
+#include "vcl/platform/SystemLibrary.h"
+#include "vcl/platform/Text.h"
 
 #include <windows.h>
 
@@ -85,16 +85,6 @@ bool StartedAt(HANDLE process, const FILETIME& start) {
     FILETIME created, exited, kernel, user;
     return GetProcessTimes(process, &created, &exited, &kernel, &user) &&
            CompareFileTime(&created, &start) == 0;
-}
-
-// Whether the folder that holds the program file is the program folder, by identity. The folder
-// is the one the full path names: a program in a drive's root lies in that root, never in "D:",
-// the drive's current folder, which may well be the program folder.
-bool InProgramFolder(const std::wstring& image,
-                     const std::optional<vcl::FileIdentity>& programFolder) {
-    vcl::FileIdentity folder;
-    return programFolder && vcl::IdentityOf(vcl::ExtractFilePath(image), folder) &&
-           folder == *programFolder;
 }
 
 DWORD Elapsed(DWORD start) {
@@ -211,11 +201,10 @@ vcl::UniqueKernelObject StartShutdown(const SharedSession& session) {
 
 ProgramsInUse ProgramsInUse::Find(const vcl::HeldFolder& programFolder,
                                   const std::vector<std::wstring>& files, RunReport& report) {
-    std::optional<vcl::FileIdentity> folder;
-    if (programFolder) folder = programFolder.Identity();
     ProgramsInUse found;
-    found.AskRestartManager(files, folder);
-    found.AddRunningFrom(folder);
+    std::wstring folder = programFolder ? programFolder.NativePath() : std::wstring();
+    found.AskRestartManager(files, programFolder, folder);
+    found.AddRunningFrom(programFolder, folder);
     for (const ProgramInUse& program : found.programs_)
         report.Event(L"Programm in Gebrauch: " + program.name +
                      vcl::Widen(vcl::Format(
@@ -226,16 +215,17 @@ ProgramsInUse ProgramsInUse::Find(const vcl::HeldFolder& programFolder,
     return found;
 }
 
+// The session that lists what holds the files ends here: one that files are registered in lists
+// anew whatever holds them by the time it is asked, and is never asked to shut anything down.
 void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files,
-                                      const std::optional<vcl::FileIdentity>& programFolder) {
+                                      const vcl::HeldFolder& programFolder,
+                                      const std::wstring& nativeFolder) {
     const RestartManager& rm = Rm();
     if (files.empty() || !rm.Complete()) return;
     DWORD handle = 0;
     WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
     if (rm.start(&handle, 0, key) != ERROR_SUCCESS) return;
-    // Not make_shared: without run-time type information its control block asks the library for
-    // its tag, which brings the library's shared_ptr locks into the program.
-    session_ = std::make_unique<RestartManagerSession>(handle);
+    RestartManagerSession listing(handle);
     std::vector<LPCWSTR> names;
     for (const std::wstring& file : files)
         names.push_back(file.c_str());
@@ -260,34 +250,34 @@ void ProgramsInUse::AskRestartManager(const std::vector<std::wstring>& files,
         // An id that was given anew since the list was made is another program.
         if (!program.process || !StartedAt(program.process.get(), info.Process.ProcessStartTime))
             continue;
+        program.startTime = info.Process.ProcessStartTime;
         program.name = info.strAppName;
         program.whyNotTheProducts = WhyNotTheProducts(
-            info, InProgramFolder(vcl::ProcessImagePath(program.process.get()), programFolder));
+            info, NameInFolder(NativeImageName(program.process.get()), nativeFolder).has_value());
         program.listedByRestartManager = true;
-        Add(std::move(program));
+        Add(std::move(program), programFolder);
     }
 }
 
-void ProgramsInUse::AddRunningFrom(const std::optional<vcl::FileIdentity>& programFolder) {
-    if (!programFolder) return;
-    // Most processes run from a few folders (the system's): each is looked at once.
-    std::unordered_map<std::wstring, bool> isProgramFolder;
+void ProgramsInUse::AddRunningFrom(const vcl::HeldFolder& programFolder,
+                                   const std::wstring& nativeFolder) {
+    if (nativeFolder.empty()) return;
     ForEachRunningProcess(
         [&](DWORD processId, vcl::UniqueKernelObject process, const std::wstring& image) {
-            auto [known, first] = isProgramFolder.try_emplace(vcl::ExtractFilePath(image), false);
-            if (first) known->second = InProgramFolder(image, programFolder);
-            if (!known->second) return;
+            std::optional<std::wstring_view> name = NameInFolder(image, nativeFolder);
+            if (!name) return;
             ProgramInUse program;
             program.processId = processId;
             program.name = MainWindowTitle(processId);
-            if (program.name.empty()) program.name = vcl::ExtractFileName(image);
+            if (program.name.empty()) program.name = *name;
             program.process = std::move(process);
-            Add(std::move(program));
+            Add(std::move(program), programFolder);
         });
 }
 
-void ProgramsInUse::Add(ProgramInUse program) {
-    if (program.processId == GetCurrentProcessId() || RunsOwnProgramFile(program.process.get()))
+void ProgramsInUse::Add(ProgramInUse program, const vcl::HeldFolder& programFolder) {
+    if (program.processId == GetCurrentProcessId() ||
+        RunsOwnProgramFile(program.process.get(), programFolder))
         return;
     for (const ProgramInUse& known : programs_)
         if (known.processId == program.processId) return;
@@ -328,23 +318,34 @@ bool ProgramsInUse::Close(DWORD milliseconds, bool keepWindowsPainted, RunReport
     return allEnded;
 }
 
-// RmShutdown ends what the session lists, a service or Explorer included, and restarts none of
-// them: it is asked only when every program listed is the product's. It may take long, and the
-// run waits for it only until the time. Whether the time is not over.
+// RmShutdown ends what its session lists, a service or Explorer included, and restarts none of
+// them: its session holds the product's programs that the listing gave, each by its id and start
+// time, and nothing else, so that nothing a user changes meanwhile joins them. It may take long,
+// and the run waits for it only until the time. Whether the time is not over.
 bool ProgramsInUse::ShutDownThroughRestartManager(DWORD until, bool keepWindowsPainted,
                                                   RunReport& report) {
-    auto listed = [](const ProgramInUse& program) { return program.listedByRestartManager; };
-    if (std::none_of(programs_.begin(), programs_.end(), listed)) return true;
-    auto other = std::find_if(programs_.begin(), programs_.end(), [](const ProgramInUse& program) {
-        return program.listedByRestartManager && !program.whyNotTheProducts.empty();
-    });
-    if (other != programs_.end()) {
-        report.Event(L"Restart Manager nicht zum Schließen verwendet: " + other->name +
-                     L" ist kein Programm von Torvel 98 (" + vcl::Widen(other->whyNotTheProducts) +
-                     L")");
+    std::vector<RM_UNIQUE_PROCESS> products;
+    for (const ProgramInUse& program : programs_)
+        if (program.listedByRestartManager && ToBeAsked(program))
+            products.push_back({program.processId, program.startTime});
+    if (products.empty()) return true;
+    DWORD handle = 0;
+    WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+    if (DWORD error = Rm().start(&handle, 0, key)) {
+        report.Event(vcl::Format("Restart Manager nicht aufgerufen (Fehler %lu)", error));
         return true;
     }
-    report.Event("Programme über den Restart Manager zum Schließen aufgefordert, ohne Zwang");
+    // Not make_shared: without run-time type information its control block asks the library for
+    // its tag, which brings the library's shared_ptr locks into the program.
+    session_ = std::make_unique<RestartManagerSession>(handle);
+    if (DWORD error = Rm().registerResources(handle, 0, nullptr, UINT(products.size()),
+                                             products.data(), 0, nullptr)) {
+        report.Event(vcl::Format("Restart Manager nicht aufgerufen (Fehler %lu)", error));
+        return true;
+    }
+    report.Event(vcl::Format("%u Programme über den Restart Manager zum Schließen aufgefordert, "
+                             "ohne Zwang",
+                             unsigned(products.size())));
     vcl::UniqueKernelObject call = StartShutdown(session_);
     if (!call) {
         report.Event(vcl::Format("Restart Manager nicht aufgerufen, kein Thread (Fehler %lu)",

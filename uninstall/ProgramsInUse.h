@@ -30,6 +30,8 @@ struct ProgramInUse {
     // programs are asked to close: another that holds a file of the product is only named.
     std::string whyNotTheProducts;
     bool listedByRestartManager = false;
+    // When it started, as the Restart Manager listed it: with the id, which process it is.
+    FILETIME startTime{};
     // Held while it is waited for: an id that the system gives anew changes nothing.
     vcl::UniqueKernelObject process;
     bool ended = false;
@@ -39,7 +41,8 @@ class ProgramsInUse {
 public:
     // The programs that hold one of the files, as the Restart Manager lists them, and every
     // process whose program file lies in the folder held open. A program is the product's when
-    // the folder that holds its program file has that folder's identity, never by a name. This
+    // the system's native name of its program file places it in that folder, the folder's own
+    // native name asked through its handle: no path that a process names is opened. This
     // program itself, and any other run of its own file, is never among them. The report hears
     // what was found.
     static ProgramsInUse Find(const vcl::HeldFolder& programFolder,
@@ -48,8 +51,8 @@ public:
     bool Empty() const { return programs_.empty(); }
     // The programs, one a line, for the user.
     std::string Names() const;
-    // Asks each of the product's programs to close: through the Restart Manager when every
-    // program it listed is the product's (it would end whatever it listed), then with the close
+    // Asks each of the product's programs to close: those the Restart Manager listed through it,
+    // in a session of them alone (it ends whatever its session lists), then with the close
     // message to each of its top-level windows, and when that does not end it, with the
     // messages of the session's end. Takes at most the given time, the Restart Manager's call
     // included; with keepWindowsPainted the program's windows repaint meanwhile (and take no
@@ -58,9 +61,9 @@ public:
 
 private:
     void AskRestartManager(const std::vector<std::wstring>& files,
-                           const std::optional<vcl::FileIdentity>& programFolder);
-    void AddRunningFrom(const std::optional<vcl::FileIdentity>& programFolder);
-    void Add(ProgramInUse program);
+                           const vcl::HeldFolder& programFolder, const std::wstring& nativeFolder);
+    void AddRunningFrom(const vcl::HeldFolder& programFolder, const std::wstring& nativeFolder);
+    void Add(ProgramInUse program, const vcl::HeldFolder& programFolder);
     bool ShutDownThroughRestartManager(DWORD until, bool keepWindowsPainted, RunReport& report);
     void PostCloseMessages(RunReport& report);
     void AskToEndSession(DWORD until, RunReport& report);

@@ -1,6 +1,7 @@
 #include "RunningPrograms.h"
 
 #include "vcl/platform/Process.h"
+#include "vcl/platform/Text.h"
 
 #include <windows.h>
 
@@ -13,9 +14,13 @@ vcl::UniqueKernelObject OpenForWaiting(DWORD processId) {
         OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
 }
 
+std::wstring NativeImageName(HANDLE process) {
+    return vcl::ProcessImagePath(process, vcl::ImageName::Native);
+}
+
 void ForEachRunningProcess(
     const std::function<void(DWORD processId, vcl::UniqueKernelObject process,
-                             const std::wstring& image)>& visit) {
+                             const std::wstring& nativeImage)>& visit) {
     vcl::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return;
     PROCESSENTRY32W entry{};
@@ -25,9 +30,20 @@ void ForEachRunningProcess(
         if (entry.th32ProcessID == GetCurrentProcessId()) continue;
         vcl::UniqueKernelObject process = OpenForWaiting(entry.th32ProcessID);
         if (!process) continue;
-        std::wstring image = vcl::ProcessImagePath(process.get());
+        std::wstring image = NativeImageName(process.get());
         if (!image.empty()) visit(entry.th32ProcessID, std::move(process), image);
     }
+}
+
+std::optional<std::wstring_view> NameInFolder(std::wstring_view nativeImage,
+                                              std::wstring_view nativeFolder) {
+    size_t slash = nativeImage.find_last_of(L'\\');
+    if (nativeFolder.empty() || slash == std::wstring_view::npos ||
+        !vcl::SameText(nativeImage.substr(0, slash), nativeFolder))
+        return std::nullopt;
+    std::wstring_view name = nativeImage.substr(slash + 1);
+    if (!vcl::IsPlainName(name)) return std::nullopt;
+    return name;
 }
 
 vcl::FileIdentity OwnProgramFile() {
@@ -45,19 +61,26 @@ vcl::FileIdentity ProgramFileOf(HANDLE process) {
     return image;
 }
 
-bool RunsOwnProgramFile(HANDLE process) {
-    return OwnProgramFile() != vcl::FileIdentity{} && ProgramFileOf(process) == OwnProgramFile();
+bool RunsOwnProgramFile(HANDLE process, const vcl::HeldFolder& folder) {
+    std::wstring image = NativeImageName(process);
+    if (image.empty()) return false;
+    if (vcl::SameText(image, NativeImageName(GetCurrentProcess()))) return true;
+    std::optional<std::wstring_view> name =
+        folder ? NameInFolder(image, folder.NativePath()) : std::nullopt;
+    return name && OwnProgramFile() != vcl::FileIdentity{} &&
+           folder.EntryIdentity(*name) == OwnProgramFile();
 }
 
 bool RunningProgramFiles::Holds(const vcl::HeldFolder& folder, std::wstring_view name) {
     if (!images_) {
         images_.emplace();
-        ForEachRunningProcess([&](DWORD, vcl::UniqueKernelObject, const std::wstring& path) {
-            vcl::FileIdentity image;
-            if (vcl::IdentityOf(path, image)) images_->push_back(image);
+        ForEachRunningProcess([&](DWORD, vcl::UniqueKernelObject, const std::wstring& image) {
+            images_->push_back(image);
         });
     }
-    vcl::FileIdentity identity = folder.EntryIdentity(name);
-    return identity != vcl::FileIdentity{} &&
-           std::find(images_->begin(), images_->end(), identity) != images_->end();
+    std::wstring native = folder.NativePath();
+    return std::any_of(images_->begin(), images_->end(), [&](const std::wstring& image) {
+        std::optional<std::wstring_view> in = NameInFolder(image, native);
+        return in && vcl::SameText(*in, name);
+    });
 }

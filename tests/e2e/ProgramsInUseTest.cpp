@@ -17,7 +17,7 @@ using namespace driver;
 
 namespace {
 
-constexpr DWORD kSuccess = 0, kRestartNeeded = 3010;
+constexpr DWORD kSuccess = 0, kRestartNeeded = 3010, kFailed = 1603;
 const std::string kSuccessMessage = "Torvel 98 wurde erfolgreich deinstalliert!";
 const std::string kStandInTitle = "Beispiel.tv8 - Torvel 98";
 // The start of the folder's name to which a run moves a running program's file for the next
@@ -328,6 +328,28 @@ struct PlacedFile {
     std::string path;
 };
 
+// A folder that Wine serves as \\torvel-host\..., as if another machine shared it, for as
+// long as the object lives; none for an empty folder.
+class ServedShare {
+public:
+    explicit ServedShare(const std::string& folder) : folder_(folder) {
+        if (!folder_.empty()) fixture::ServeAsHost(kHost, folder_);
+    }
+    ~ServedShare() {
+        if (!folder_.empty()) fixture::StopServingAsHost(kHost);
+    }
+    ServedShare(const ServedShare&) = delete;
+    ServedShare& operator=(const ServedShare&) = delete;
+    // The path through the share of a file in the folder.
+    std::string Path(const std::string& file) const {
+        return "\\\\" + std::string(kHost) + file.substr(folder_.size());
+    }
+
+private:
+    static constexpr const char* kHost = "torvel-host";
+    std::string folder_;
+};
+
 // A process as the stand-in Restart Manager lists it: "id:type".
 std::string Listed(DWORD processId, RM_APP_TYPE type) {
     return std::to_string(processId) + ":" + std::to_string(int(type));
@@ -354,8 +376,10 @@ public:
     StandInRestartManager(const StandInRestartManager&) = delete;
     StandInRestartManager& operator=(const StandInRestartManager&) = delete;
 
-    // A silent run for which the stand-in lists these processes ("id:type,...").
-    std::unique_ptr<WatchedRun> Run(const std::string& listed, bool shutdownHangs) const {
+    // A silent run for which the stand-in lists these processes ("id:type,..."), and those when
+    // it is asked again (the same when empty).
+    std::unique_ptr<WatchedRun> Run(const std::string& listed, const std::string& listedLater,
+                                    bool shutdownHangs) const {
         fixture::EnvironmentSet environment;
         // Wine 8 loads a library in the system folder that is not one of its own in place of
         // its builtin one; the run's environment, which Wine's loader reads in each process,
@@ -364,6 +388,7 @@ public:
         environment.Set("WINEDLLOVERRIDES",
                         overrides + (overrides.empty() ? "" : ";") + "rstrtmgr=n");
         environment.Set("TORVEL_RM_LIST", listed);
+        environment.Set("TORVEL_RM_LIST_LATER", listedLater);
         environment.Set("TORVEL_RM_CALLS", calls_);
         environment.Set("TORVEL_RM_SHUTDOWN", shutdownHangs ? "hang" : "");
         return std::make_unique<WatchedRun>("/S");
@@ -442,17 +467,24 @@ TEST_F(LeftForTheRestart, TheSessionEndsForNoWindowWhenOneRefuses) {
 struct ListedCase {
     const char* name;
     // How the Restart Manager lists the product's stand-in (RM_APP_TYPE).
-    RM_APP_TYPE productAs;
+    RM_APP_TYPE productAs = RmMainWindow;
+    // The stand-in runs its file in the program folder through a share that Wine serves from
+    // there: judged by opening that path, it would be the product's.
+    bool productFromAShare = false;
     // Listed as well: a program outside the program folder that holds a file of the product.
-    bool another;
+    bool another = false;
+    // That program is listed only when the Restart Manager is asked again, as when it opened the
+    // file between the listing and the shutdown.
+    bool anotherOnlyLater = false;
     // Listed as well: the run itself, as when it runs from the program folder.
-    bool theRunItself;
+    bool theRunItself = false;
     // RmShutdown never returns, as when a program it asks never answers.
-    bool shutdownHangs;
-    bool shutsDown;
-    bool productEnds;
-    DWORD exitCode;
-    DWORD withinMs;
+    bool shutdownHangs = false;
+    // Whether RmShutdown is called, on the product's stand-in alone.
+    bool shutsDown = false;
+    bool productEnds = false;
+    DWORD exitCode = kSuccess;
+    DWORD withinMs = 10000;
 };
 
 void PrintTo(const ListedCase& c, std::ostream* os) {
@@ -466,13 +498,18 @@ constexpr const char* kNo32BitRestartManager =
 class ListedByTheRestartManager : public LeftForTheRestart,
                                   public ::testing::WithParamInterface<ListedCase> {};
 
-// RmShutdown ends what the Restart Manager lists, and may end a service or Explorer without
-// restarting it: it is asked only when every program listed is the product's.
-TEST_P(ListedByTheRestartManager, ShutsDownOnlyWhenAllListedAreTheProducts) {
+// RmShutdown ends what its session lists, and may end a service or Explorer without restarting
+// it: it acts only on the product's programs that the listing gave, never on what is listed
+// later, on the run itself, a service, Explorer or a process the system needs.
+TEST_P(ListedByTheRestartManager, ShutsDownOnlyTheProductsPrograms) {
     if (OnTheEmulated32BitTier()) GTEST_SKIP() << kNo32BitRestartManager;
     const ListedCase& c = GetParam();
-    auto product = StartProduct();
-    std::string listed = Listed(product->Id(), c.productAs);
+    ServedShare share(c.productFromAShare ? root : std::string());
+    auto product = c.productFromAShare
+                       ? std::make_unique<StandIn>(share.Path(program + "\\Torvel98.exe"),
+                                                   program + "\\Beispiel.tv8", false, root)
+                       : StartProduct();
+    std::string listed = Listed(product->Id(), c.productAs), listedLater;
     std::unique_ptr<StandIn> another;
     if (c.another) {
         std::string elsewhere = root + "\\Anderswo";
@@ -480,21 +517,31 @@ TEST_P(ListedByTheRestartManager, ShutsDownOnlyWhenAllListedAreTheProducts) {
         ASSERT_TRUE(CopyFileA(StandInPath().c_str(), (elsewhere + "\\Notizen.exe").c_str(), FALSE));
         another = std::make_unique<StandIn>(elsewhere + "\\Notizen.exe", program + "\\Liesmich.txt",
                                             false, root);
-        listed += "," + Listed(another->Id(), RmMainWindow);
+        (c.anotherOnlyLater ? listedLater : listed) += "," + Listed(another->Id(), RmMainWindow);
+        if (c.anotherOnlyLater) listedLater = listed + listedLater;
     }
     if (c.theRunItself) listed += ",self:" + std::to_string(int(RmMainWindow));
     StandInRestartManager restartManager(root);
     DWORD start = GetTickCount();
-    auto run = restartManager.Run(listed, c.shutdownHangs);
+    auto run = restartManager.Run(listed, listedLater, c.shutdownHangs);
     EXPECT_EQ(run->Wait(), c.exitCode);
     EXPECT_LE(GetTickCount() - start, c.withinMs) << "within the bound, waiting for none but "
                                                      "the product's programs";
     std::vector<std::string> calls = restartManager.Calls();
-    auto called = [&](const char* call) { return std::count(calls.begin(), calls.end(), call); };
+    auto called = [&](const std::string& call) {
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const std::string& line) { return line.rfind(call, 0) == 0; });
+    };
     ASSERT_GE(called("RmGetList"), 1) << "the stand-in was asked";
-    EXPECT_EQ(called("RmShutdown"), c.shutsDown ? 1 : 0) << ::testing::PrintToString(calls);
-    // Never while RmShutdown may still run in it.
-    EXPECT_EQ(called("RmEndSession"), c.shutdownHangs ? 0 : 1) << ::testing::PrintToString(calls);
+    if (c.shutsDown) {
+        EXPECT_EQ(called("RmShutdown " + std::to_string(product->Id())), 1)
+            << "on the product alone: " << ::testing::PrintToString(calls);
+    } else {
+        EXPECT_EQ(called("RmShutdown"), 0) << ::testing::PrintToString(calls);
+    }
+    // The listing's session, and the shutdown's, never while RmShutdown may still run in it.
+    EXPECT_EQ(called("RmEndSession"), c.shutsDown && !c.shutdownHangs ? 2 : 1)
+        << ::testing::PrintToString(calls);
     if (c.productEnds)
         EXPECT_EQ(product->ExitCode(), 0u) << "ended by being asked";
     else
@@ -506,21 +553,38 @@ TEST_P(ListedByTheRestartManager, ShutsDownOnlyWhenAllListedAreTheProducts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Silent, ListedByTheRestartManager,
-    ::testing::Values(ListedCase{"OnlyTheProduct", RmMainWindow, false, false, false, true, true,
-                                 kSuccess, 10000},
-                      ListedCase{"TheProductAndTheRunItself", RmMainWindow, false, true, false,
-                                 true, true, kSuccess, 10000},
-                      // Its file stays in use: marked for the next restart.
-                      ListedCase{"AnotherProgramToo", RmMainWindow, true, false, false, false, true,
-                                 kRestartNeeded, 10000},
-                      ListedCase{"TheProductAsAService", RmService, false, false, false, false,
-                                 false, kRestartNeeded, 10000},
-                      ListedCase{"TheProductAsExplorer", RmExplorer, false, false, false, false,
-                                 false, kRestartNeeded, 10000},
-                      ListedCase{"TheProductAsCritical", RmCritical, false, false, false, false,
-                                 false, kRestartNeeded, 10000},
-                      ListedCase{"ShutdownNeverReturns", RmMainWindow, false, false, true, true,
-                                 false, kRestartNeeded, 25000}),
+    ::testing::Values(
+        ListedCase{.name = "OnlyTheProduct", .shutsDown = true, .productEnds = true},
+        ListedCase{.name = "TheProductAndTheRunItself",
+                   .theRunItself = true,
+                   .shutsDown = true,
+                   .productEnds = true},
+        // The other program keeps its file in use: marked for the next restart.
+        ListedCase{.name = "AnotherProgramToo",
+                   .another = true,
+                   .shutsDown = true,
+                   .productEnds = true,
+                   .exitCode = kRestartNeeded},
+        ListedCase{.name = "AnotherProgramListedOnlyLater",
+                   .another = true,
+                   .anotherOnlyLater = true,
+                   .shutsDown = true,
+                   .productEnds = true,
+                   .exitCode = kRestartNeeded},
+        // Known by no name that the run may open, its program file counts as one the run may
+        // not delete, not as one in use.
+        ListedCase{.name = "TheProductFromAShare", .productFromAShare = true, .exitCode = kFailed},
+        ListedCase{
+            .name = "TheProductAsAService", .productAs = RmService, .exitCode = kRestartNeeded},
+        ListedCase{
+            .name = "TheProductAsExplorer", .productAs = RmExplorer, .exitCode = kRestartNeeded},
+        ListedCase{
+            .name = "TheProductAsCritical", .productAs = RmCritical, .exitCode = kRestartNeeded},
+        ListedCase{.name = "ShutdownNeverReturns",
+                   .shutdownHangs = true,
+                   .shutsDown = true,
+                   .exitCode = kRestartNeeded,
+                   .withinMs = 25000}),
     [](const ::testing::TestParamInfo<ListedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,12 +1,17 @@
 // A stand-in for the system's Restart Manager (rstrtmgr.dll), as the tests need it: Wine's own
-// never lists a program. It lists the processes that its process's environment names, and notes
-// each call in a file, a line each, for the test to read.
-//   TORVEL_RM_LIST      "id:type,id:type,...": a process id ("self": the process that loaded
-//                       the library) and the number of its RM_APP_TYPE
-//   TORVEL_RM_CALLS     the file the calls are noted in
-//   TORVEL_RM_SHUTDOWN  "hang": RmShutdown never returns, as when a program it asks never answers;
-//                       otherwise it asks each listed program to close with WM_CLOSE to its
-//                       top-level windows and returns without waiting
+// never lists a program. For a session that files are registered in, it lists the processes that
+// its process's environment names; a session's RmShutdown acts, as the system's does, on what
+// the session lists at that moment and on the processes registered in it by id and start time.
+// Each call is noted in a file, a line each, for the test to read.
+//   TORVEL_RM_LIST        "id:type,id:type,...": a process id ("self": the process that loaded
+//                         the library) and the number of its RM_APP_TYPE
+//   TORVEL_RM_LIST_LATER  the same, listed by a shutdown and by every session after the first, as
+//                         when another program opened one of the files meanwhile;
+//                         TORVEL_RM_LIST when not set
+//   TORVEL_RM_CALLS       the file the calls are noted in
+//   TORVEL_RM_SHUTDOWN    "hang": RmShutdown never returns, as when a program it asks never
+//                         answers; otherwise it asks each program it acts on to close with
+//                         WM_CLOSE to its top-level windows and returns without waiting
 #include "vcl/platform/Handles.h"
 
 #include <windows.h>
@@ -24,13 +29,13 @@ std::wstring Environment(const wchar_t* name) {
     return value;
 }
 
-void Note(const char* call) {
+void Note(const std::string& call) {
     std::wstring file = Environment(L"TORVEL_RM_CALLS");
     if (file.empty()) return;
     vcl::UniqueFile log(CreateFileW(file.c_str(), FILE_APPEND_DATA,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
                                     nullptr));
-    std::string line = std::string(call) + "\r\n";
+    std::string line = call + "\r\n";
     DWORD written = 0;
     if (log) WriteFile(log.get(), line.data(), DWORD(line.size()), &written, nullptr);
 }
@@ -40,9 +45,28 @@ struct Listed {
     RM_APP_TYPE type;
 };
 
-std::vector<Listed> ListedProcesses() {
+// What a session holds: its handle, whether files were registered in it, and the processes.
+struct Session {
+    DWORD handle;
+    bool files = false;
+    std::vector<RM_UNIQUE_PROCESS> processes;
+};
+
+// The library's state within the one process that loaded it.
+std::vector<Session> sessions;
+constexpr DWORD kFirstSession = 1;
+DWORD nextHandle = kFirstSession;
+
+Session* SessionOf(DWORD handle) {
+    for (Session& session : sessions)
+        if (session.handle == handle) return &session;
+    return nullptr;
+}
+
+std::vector<Listed> ListedProcesses(bool later) {
     std::vector<Listed> listed;
-    std::wstring list = Environment(L"TORVEL_RM_LIST");
+    std::wstring list = later ? Environment(L"TORVEL_RM_LIST_LATER") : std::wstring();
+    if (list.empty()) list = Environment(L"TORVEL_RM_LIST");
     for (size_t at = 0; at < list.size();) {
         size_t end = list.find(L',', at);
         if (end == std::wstring::npos) end = list.size();
@@ -77,12 +101,32 @@ RM_PROCESS_INFO InfoOf(const Listed& listed) {
     return info;
 }
 
-BOOL CALLBACK CloseWindowOfListed(HWND wnd, LPARAM lParam) {
-    const auto& listed = *reinterpret_cast<const std::vector<Listed>*>(lParam);
+bool StartedAt(DWORD processId, const FILETIME& start) {
+    vcl::UniqueKernelObject process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    FILETIME created, exited, kernel, user;
+    return process && GetProcessTimes(process.get(), &created, &exited, &kernel, &user) &&
+           CompareFileTime(&created, &start) == 0;
+}
+
+// The processes that a shutdown of the session acts on.
+std::vector<DWORD> AffectedBy(const Session& session) {
+    std::vector<DWORD> affected;
+    if (session.files)
+        for (const Listed& listed : ListedProcesses(true))
+            affected.push_back(listed.processId);
+    for (const RM_UNIQUE_PROCESS& process : session.processes)
+        if (StartedAt(process.dwProcessId, process.ProcessStartTime))
+            affected.push_back(process.dwProcessId);
+    return affected;
+}
+
+BOOL CALLBACK CloseWindowOfAffected(HWND wnd, LPARAM lParam) {
+    const auto& affected = *reinterpret_cast<const std::vector<DWORD>*>(lParam);
     DWORD owner = 0;
     GetWindowThreadProcessId(wnd, &owner);
-    for (const Listed& program : listed)
-        if (program.processId == owner) PostMessageW(wnd, WM_CLOSE, 0, 0);
+    for (DWORD processId : affected)
+        if (processId == owner) PostMessageW(wnd, WM_CLOSE, 0, 0);
     return TRUE;
 }
 
@@ -93,22 +137,33 @@ extern "C" {
 __declspec(dllexport) DWORD WINAPI
     RmStartSession(DWORD* pSessionHandle, DWORD, WCHAR strSessionKey[]) {
     Note("RmStartSession");
-    *pSessionHandle = 1;
+    sessions.push_back({nextHandle});
+    *pSessionHandle = nextHandle++;
     lstrcpyW(strSessionKey, L"Torvel98Test");
     return ERROR_SUCCESS;
 }
 
 __declspec(dllexport) DWORD WINAPI
-    RmRegisterResources(DWORD, UINT, LPCWSTR[], UINT, RM_UNIQUE_PROCESS[], UINT, LPCWSTR[]) {
-    Note("RmRegisterResources");
+    RmRegisterResources(DWORD dwSessionHandle, UINT nFiles, LPCWSTR[], UINT nApplications,
+                        RM_UNIQUE_PROCESS rgApplications[], UINT, LPCWSTR[]) {
+    Session* session = SessionOf(dwSessionHandle);
+    if (!session) return ERROR_INVALID_HANDLE;
+    Note("RmRegisterResources " + std::to_string(nFiles) + " files " +
+         std::to_string(nApplications) + " processes");
+    session->files = session->files || nFiles > 0;
+    session->processes.insert(session->processes.end(), rgApplications,
+                              rgApplications + nApplications);
     return ERROR_SUCCESS;
 }
 
 __declspec(dllexport) DWORD WINAPI
-    RmGetList(DWORD, UINT* pnProcInfoNeeded, UINT* pnProcInfo, RM_PROCESS_INFO rgAffectedApps[],
-              LPDWORD lpdwRebootReasons) {
+    RmGetList(DWORD dwSessionHandle, UINT* pnProcInfoNeeded, UINT* pnProcInfo,
+              RM_PROCESS_INFO rgAffectedApps[], LPDWORD lpdwRebootReasons) {
+    Session* session = SessionOf(dwSessionHandle);
+    if (!session) return ERROR_INVALID_HANDLE;
     Note("RmGetList");
-    std::vector<Listed> listed = ListedProcesses();
+    std::vector<Listed> listed;
+    if (session->files) listed = ListedProcesses(session->handle != kFirstSession);
     *pnProcInfoNeeded = UINT(listed.size());
     *lpdwRebootReasons = RmRebootReasonNone;
     if (*pnProcInfo < listed.size()) return ERROR_MORE_DATA;
@@ -118,17 +173,28 @@ __declspec(dllexport) DWORD WINAPI
     return ERROR_SUCCESS;
 }
 
-__declspec(dllexport) DWORD WINAPI RmShutdown(DWORD, ULONG, RM_WRITE_STATUS_CALLBACK) {
-    Note("RmShutdown");
+__declspec(dllexport) DWORD WINAPI
+    RmShutdown(DWORD dwSessionHandle, ULONG, RM_WRITE_STATUS_CALLBACK) {
+    const Session* session = SessionOf(dwSessionHandle);
+    if (!session) return ERROR_INVALID_HANDLE;
+    std::vector<DWORD> affected = AffectedBy(*session);
+    std::string note = "RmShutdown";
+    for (DWORD processId : affected)
+        note += " " + std::to_string(processId);
+    Note(note);
     if (Environment(L"TORVEL_RM_SHUTDOWN") == L"hang") Sleep(INFINITE);
-    std::vector<Listed> listed = ListedProcesses();
-    EnumWindows(CloseWindowOfListed, reinterpret_cast<LPARAM>(&listed));
+    EnumWindows(CloseWindowOfAffected, reinterpret_cast<LPARAM>(&affected));
     return ERROR_SUCCESS;
 }
 
-__declspec(dllexport) DWORD WINAPI RmEndSession(DWORD) {
+__declspec(dllexport) DWORD WINAPI RmEndSession(DWORD dwSessionHandle) {
     Note("RmEndSession");
-    return ERROR_SUCCESS;
+    for (auto at = sessions.begin(); at != sessions.end(); ++at)
+        if (at->handle == dwSessionHandle) {
+            sessions.erase(at);
+            return ERROR_SUCCESS;
+        }
+    return ERROR_INVALID_HANDLE;
 }
 
 } // extern "C"

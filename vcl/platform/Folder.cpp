@@ -262,6 +262,14 @@ std::wstring HeldFolder::FinalPath() const {
     return path.empty() ? FinalPathOfHandle(handle_.get()) : path;
 }
 
+std::wstring HeldFolder::NativePath() const {
+    if (!handle_) return {};
+    return GrownText([&](wchar_t* buffer, DWORD size) {
+        return GetFinalPathNameByHandleW(handle_.get(), buffer, size,
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
+    });
+}
+
 std::vector<FolderEntry> HeldFolder::List() const {
     std::vector<FolderEntry> entries;
     if (!handle_) return entries;

@@ -70,6 +70,9 @@ public:
     FileIdentity EntryIdentity(std::wstring_view name) const;
     // The path the system gives the folder now, links resolved: "C:\A\B", "\\server\share\A".
     std::wstring FinalPath() const;
+    // The system's native name of the folder now ("\Device\HarddiskVolume2\A\B"), as it names
+    // processes' program files natively; empty when it gives none (Wine: beyond MAX_PATH).
+    std::wstring NativePath() const;
 
     // Every entry, "." and ".." included where the system gives them, in the system's order.
     std::vector<FolderEntry> List() const;

@@ -4,11 +4,12 @@
 
 namespace vcl {
 
-std::wstring ProcessImagePath(HANDLE process) {
+std::wstring ProcessImagePath(HANDLE process, ImageName form) {
+    const DWORD flags = form == ImageName::Native ? PROCESS_NAME_NATIVE : 0;
     return GrownText([&](wchar_t* buffer, DWORD size) -> DWORD {
         // This one says nothing of the size it needs: too small, it fails.
         DWORD length = size;
-        if (QueryFullProcessImageNameW(process, 0, buffer, &length)) return length;
+        if (QueryFullProcessImageNameW(process, flags, buffer, &length)) return length;
         return GetLastError() == ERROR_INSUFFICIENT_BUFFER && size < 32768 ? 32768 : 0;
     });
 }

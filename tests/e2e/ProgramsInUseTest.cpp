@@ -364,7 +364,7 @@ public:
         : placed_(SystemFolder() + "\\rstrtmgr.dll"), saved_(folder + "\\rstrtmgr.dll"),
           calls_(folder + "\\Aufrufe.txt") {
         hadOne_ = MoveFileA(placed_.c_str(), saved_.c_str());
-        EXPECT_TRUE(CopyFileA(BesideTheTests("rstrtmgr.dll").c_str(), placed_.c_str(), TRUE))
+        EXPECT_TRUE(CopyFileA(Library().c_str(), placed_.c_str(), TRUE))
             << "error " << GetLastError();
     }
     ~StandInRestartManager() {
@@ -397,9 +397,16 @@ public:
     std::vector<std::string> Calls() const { return fixture::Lines(fixture::FileContent(calls_)); }
 
 private:
+    // The stand-in as the program under test loads it: the 32-bit tier's release program is
+    // 32-bit code, which loads the 32-bit system folder's libraries.
+    static std::string Library() {
+        return OnTheEmulated32BitTier() ? BesideTheTests("..\\..\\win32-tests\\tests\\rstrtmgr.dll")
+                                        : BesideTheTests("rstrtmgr.dll");
+    }
     static std::string SystemFolder() {
         char folder[MAX_PATH];
-        UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+        UINT length = OnTheEmulated32BitTier() ? GetSystemWow64DirectoryA(folder, MAX_PATH)
+                                               : GetSystemDirectoryA(folder, MAX_PATH);
         return std::string(folder, length < MAX_PATH ? length : 0);
     }
 
@@ -491,10 +498,6 @@ void PrintTo(const ListedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-constexpr const char* kNo32BitRestartManager =
-    "skipped on the emulated 32-bit tier: the stand-in Restart Manager is built as a 64-bit "
-    "library only, which the 32-bit program cannot load";
-
 class ListedByTheRestartManager : public LeftForTheRestart,
                                   public ::testing::WithParamInterface<ListedCase> {};
 
@@ -502,7 +505,6 @@ class ListedByTheRestartManager : public LeftForTheRestart,
 // it: it acts only on the product's programs that the listing gave, never on what is listed
 // later, on the run itself, a service, Explorer or a process the system needs.
 TEST_P(ListedByTheRestartManager, ShutsDownOnlyTheProductsPrograms) {
-    if (OnTheEmulated32BitTier()) GTEST_SKIP() << kNo32BitRestartManager;
     const ListedCase& c = GetParam();
     ServedShare share(c.productFromAShare ? root : std::string());
     auto product = c.productFromAShare

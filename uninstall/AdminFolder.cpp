@@ -3,10 +3,10 @@
 #include "FolderGuard.h"
 
 #include "vcl/platform/AccessList.h"
-#include "vcl/platform/Text.h"
 #include "vcl/platform/Paths.h"
-#include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Random.h"
+#include "vcl/platform/SysUtils.h"
+#include "vcl/platform/Text.h"
 
 namespace {
 
@@ -15,21 +15,15 @@ namespace {
 constexpr const wchar_t* kAdminOnlyAccess = L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 constexpr int kAttempts = 100;
 
-std::wstring NameAfterPrefix(FolderNaming naming, int attempt) {
-    if (naming == FolderNaming::Unguessable) return vcl::RandomHexDigits(16);
-    return vcl::Widen(vcl::Format("%lu-%d", GetCurrentProcessId(), attempt));
-}
-
 } // namespace
 
-std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring& prefix,
-                                 FolderNaming naming) {
+std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring& prefix) {
     if (parent.empty()) return {};
     vcl::AccessList access(kAdminOnlyAccess);
     if (!access) return {};
     std::wstring base = vcl::JoinPath(parent, prefix);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::wstring name = NameAfterPrefix(naming, attempt);
+        std::wstring name = vcl::RandomHexDigits(16);
         if (name.empty()) return {};
         std::wstring folder = base + name;
         if (CreateDirectoryW(folder.c_str(), access.Attributes())) return folder;

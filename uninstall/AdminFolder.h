@@ -8,20 +8,13 @@
 
 #include <string>
 
-// How the name of a new folder goes on after its prefix.
-enum class FolderNaming {
-    // The process's id and a number: a name that this run's helper can be found by.
-    ByProcess,
-    // Random digits that nobody can make first.
-    Unguessable,
-};
-
-// A fresh folder in parent called prefix followed by a number, made in the same call with an
+// A fresh folder in parent called prefix followed by random digits that nobody can make first
+// (in a folder where users may make folders, a name they can guess they can take, and make the
+// run fail), made in the same call with an
 // access list for the system, the Administrators and the folder's owner, nobody else, and
 // nothing inherited from the parent: there is no moment in which others could open it. Never a
 // folder that existed. Empty when none could be made.
-std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring& prefix,
-                                 FolderNaming naming);
+std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring& prefix);
 
 // Whether no one but the administrators can rename, delete or replace any folder on the way from
 // the volume's root to the folder held open, nor change the folder itself, judged from each

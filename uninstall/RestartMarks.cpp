@@ -51,8 +51,7 @@ const vcl::HeldFolder* RestartMarks::RestartFolderFor(const vcl::HeldFolder& hel
     if (volume.empty()) return nullptr;
     for (const auto& [onVolume, folder] : restartFolders_)
         if (vcl::SameText(onVolume, volume)) return folder ? &folder : nullptr;
-    std::wstring made =
-        MakeAdminOnlyFolder(volume, L"Torvel98-Neustart-", FolderNaming::Unguessable);
+    std::wstring made = MakeAdminOnlyFolder(volume, L"Torvel98-Neustart-");
     if (made.empty()) return nullptr;
     restartFolders_.emplace_back(volume, vcl::HeldFolder::Open(made));
     vcl::HeldFolder& folder = restartFolders_.back().second;

@@ -2,10 +2,11 @@
 
 #include "FolderGuard.h"
 
+#include "vcl/platform/AccessList.h"
 #include "vcl/platform/Elevation.h"
-#include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Random.h"
+#include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/VersionInfo.h"
 
 namespace {
@@ -18,6 +19,17 @@ constexpr const wchar_t* kDefaultLogStem = L"Torvel98-Deinstallation-";
 std::wstring DefaultLogPath() {
     std::wstring temp = vcl::TempFolder();
     return temp.empty() ? temp : temp + kDefaultLogName;
+}
+
+// Whether the default log may be opened for appending: when it is not there yet, or only the
+// administrators may change it. A file that a user made is judged through an open that asks for
+// its access list alone, which an oplock that she holds cannot hold up; an open for writing could
+// wait for ever.
+bool MayBeAppendedTo(const vcl::HeldFolder& folder, const std::wstring& name) {
+    vcl::Result<vcl::UniqueFile> existing =
+        folder.OpenFile(name, READ_CONTROL | FILE_READ_ATTRIBUTES);
+    if (!existing) return existing.Error() == ERROR_FILE_NOT_FOUND;
+    return vcl::OnlyAdministratorsMayChangeFile(existing->get(), vcl::Change::Any);
 }
 
 } // namespace
@@ -33,11 +45,14 @@ vcl::TLogFile OpenRunLog(const RunOptions& options) {
     if (folderPath.empty()) return {};
     vcl::HeldFolder folder = vcl::HeldFolder::Open(folderPath);
     if (!folder || !ReachedWithoutLinks(folder, folderPath)) return {};
-    vcl::TLogFile log(folder, vcl::ExtractFileName(full));
-    if (!options.logPath.empty() || !vcl::RunsElevated() || log.OnlyAdministratorsMayChange())
-        return log;
+    std::wstring name = vcl::ExtractFileName(full);
+    if (!options.logPath.empty() || !vcl::RunsElevated()) return vcl::TLogFile(folder, name);
     // The system account's temporary folder lets users make files: one that a user made first,
     // or may change, is left alone, and the log goes to a new file of a name nobody can guess.
+    if (MayBeAppendedTo(folder, name)) {
+        vcl::TLogFile log(folder, name);
+        if (log.OnlyAdministratorsMayChange()) return log;
+    }
     std::wstring digits = vcl::RandomHexDigits(8);
     if (digits.empty()) return {};
     return vcl::TLogFile(folder, kDefaultLogStem + digits + L".log", vcl::Creation::OnlyNew);

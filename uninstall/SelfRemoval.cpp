@@ -63,7 +63,7 @@ std::wstring HelperFolderBase() {
 // A fresh folder of its own holds the helper's copy, so that nothing placed beside it beforehand
 // (a DLL, say) is loaded with it.
 std::wstring MakeHelperFolder() {
-    return MakeAdminOnlyFolder(HelperFolderBase(), kHelperFolderPrefix, FolderNaming::ByProcess);
+    return MakeAdminOnlyFolder(HelperFolderBase(), kHelperFolderPrefix);
 }
 
 // The uninstaller's own file, from the folder held open, into the helper's new folder: read

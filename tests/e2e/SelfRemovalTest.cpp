@@ -52,6 +52,7 @@ protected:
         program = root + "\\Torvel 98";
         group = root + "\\Programs\\Torvel 98";
         sentinel = root + "\\Sentinel.txt";
+        helpersBefore = fixture::HelperFolders();
         for (const auto& folder : {program, root + "\\Programs", group})
             fixture::MakeFolder(folder);
         for (const char* name : {"Torvel98.exe", "Liesmich.txt"})
@@ -68,9 +69,8 @@ protected:
     void TearDown() override {
         if (helper && WaitForSingleObject(helper.get(), kHelperEndsWithin) != WAIT_OBJECT_0)
             ADD_FAILURE() << "the helper did not end";
-        if (processId)
-            for (int n = 0; n < 3; ++n)
-                fixture::RemoveTree(fixture::HelperFolder(processId, n));
+        for (const std::string& folder : fixture::NewHelperFolders(helpersBefore))
+            fixture::RemoveTree(folder);
         fixture::RemoveTree(root);
     }
 
@@ -85,8 +85,10 @@ protected:
     // file must still be there.
     void ExpectHelperWaitingAt(const std::string& message) {
         if (message != kDone) return;
-        EXPECT_TRUE(fixture::Exists(fixture::HelperFolder(processId) + "\\UninstallP.exe"))
-            << "the helper's copy";
+        std::vector<std::string> made = fixture::NewHelperFolders(helpersBefore);
+        ASSERT_EQ(made.size(), 1u) << "one helper folder";
+        helperFolder = made[0];
+        EXPECT_TRUE(fixture::Exists(helperFolder + "\\UninstallP.exe")) << "the helper's copy";
         helper = HelperOf(processId);
         ASSERT_TRUE(helper) << "no helper started";
         EXPECT_EQ(WaitForSingleObject(helper.get(), 0), WAIT_TIMEOUT) << "the helper ended early";
@@ -107,6 +109,9 @@ protected:
     std::string root, program, group, sentinel, ownFile;
     DWORD processId = 0;
     vcl::UniqueKernelObject helper;
+    // The helper folders that were there before the test, and the one its run made.
+    std::vector<std::string> helpersBefore;
+    std::string helperFolder;
 };
 
 TEST_F(FromInside, RemovesItsOwnFileAndFolderAfterTheEnd) {
@@ -123,8 +128,7 @@ TEST_F(FromInside, RemovesItsOwnFileAndFolderAfterTheEnd) {
     EXPECT_FALSE(fixture::Exists(group));
     EXPECT_TRUE(fixture::Exists(sentinel));
     // The helper's copy cannot delete itself while it runs: it is marked for the next restart.
-    EXPECT_FALSE(fixture::MarksWith(fixture::PendingDeletions(),
-                                    fixture::HelperFolder(processId) + "\\UninstallP.exe",
+    EXPECT_FALSE(fixture::MarksWith(fixture::PendingDeletions(), helperFolder + "\\UninstallP.exe",
                                     fixture::InMark::Anywhere)
                      .empty());
 }
@@ -162,7 +166,7 @@ TEST_F(FromInside, AHeldFileKeepsTheEntryAndTheUninstallerItStarts) {
               (std::vector<std::string>{"Verzeichnis konnte nicht gelöscht werden! 095", kDone}));
     EXPECT_EQ(p.WaitForExit(), 0u);
     EXPECT_FALSE(HelperOf(processId)) << "handed to the self-removal";
-    EXPECT_FALSE(fixture::Exists(fixture::HelperFolder(processId)));
+    EXPECT_EQ(fixture::NewHelperFolders(helpersBefore), std::vector<std::string>{});
     EXPECT_EQ(fixture::Entries(program),
               (std::vector<std::string>{"Liesmich.txt", "UninstallP.exe"}));
     EXPECT_TRUE(entry.Exists());
@@ -177,7 +181,7 @@ TEST_F(FromInside, NeinTouchesNothingAndStartsNoHelper) {
     EXPECT_EQ(p.WaitForExit(), 0u);
     EXPECT_EQ(fixture::Entries(program),
               (std::vector<std::string>{"Liesmich.txt", "Torvel98.exe", "UninstallP.exe"}));
-    EXPECT_FALSE(fixture::Exists(fixture::HelperFolder(processId)));
+    EXPECT_EQ(fixture::NewHelperFolders(helpersBefore), std::vector<std::string>{});
     EXPECT_FALSE(HelperOf(processId));
 }
 
@@ -359,6 +363,7 @@ std::string SidText(PSID sid) {
 // the Administrators nor the protection.
 TEST_F(FromInside, ItsHelperFolderLiesInTheWindowsTempAndGrantsOnlyItsOwnerAndTheSystem) {
     ASSERT_TRUE(vcl::RunsElevated()) << "Wine runs every program elevated";
+    std::vector<std::string> usersTempBefore = fixture::Entries(TempFolder());
     Program p(ownFile, program);
     HWND form = Started(p);
     ASSERT_TRUE(form);
@@ -368,15 +373,17 @@ TEST_F(FromInside, ItsHelperFolderLiesInTheWindowsTempAndGrantsOnlyItsOwnerAndTh
     PSID owner = nullptr;
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR raw = nullptr;
-    std::string folder = fixture::HelperFolder(processId);
-    bool inUsersTemp =
-        fixture::Exists(TempFolder() + "TorvelUninstall-" + std::to_string(processId) + "-0");
+    std::vector<std::string> made = fixture::NewHelperFolders(helpersBefore);
+    std::string folder = made.empty() ? std::string() : made[0];
+    std::vector<std::string> usersTemp = fixture::Entries(TempFolder());
+    bool inUsersTemp = usersTemp != usersTempBefore;
     DWORD error = GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT,
                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                         &owner, nullptr, &list, nullptr, &raw);
     vcl::UniqueLocalMemory descriptor(raw);
     AnswerDialogsUntilExit(p);
-    EXPECT_FALSE(inUsersTemp);
+    EXPECT_FALSE(inUsersTemp) << "made in the user's own temporary folder";
+    ASSERT_EQ(made.size(), 1u) << "one helper folder in the Windows folder's Temp";
     ASSERT_EQ(error, DWORD(ERROR_SUCCESS)) << folder;
     ASSERT_TRUE(list) << "a folder without a list is open to everyone";
     bool systemHasAll = false, ownerHasAll = false;

@@ -41,10 +41,11 @@ public:
         root = fixture::FreshFolderOfThisTest();
         Install();
         log = root + "\\Protokoll.log";
+        helpersBefore = fixture::HelperFolders();
     }
     void TearDown() override {
-        for (DWORD id : processIds)
-            fixture::RemoveTree(fixture::HelperFolder(id));
+        for (const std::string& folder : fixture::NewHelperFolders(helpersBefore))
+            fixture::RemoveTree(folder);
         fixture::RemoveTree(root);
     }
 
@@ -60,7 +61,6 @@ public:
     std::optional<DWORD> RunSilently(const std::string& switches, const std::string& exe,
                                      const std::string& workingDirectory = {}) {
         WatchedRun run(switches + " \"/LOG=" + log + "\"", exe, workingDirectory);
-        processIds.push_back(run.ProcessId());
         auto code = run.Wait();
         EXPECT_EQ(run.WindowsShown(), std::vector<std::string>{}) << "no window at any moment";
         return code;
@@ -70,7 +70,8 @@ public:
     fixture::PendingDeletionsKept pending;
     fixture::Registry registry;
     std::string root, program, programs, group, log;
-    std::vector<DWORD> processIds;
+    // The helper folders that were there before the test's runs.
+    std::vector<std::string> helpersBefore;
 };
 
 class EachOutcome;
@@ -148,7 +149,7 @@ TEST_P(EachOutcome, HasItsExitCodeFolderStateAndLog) {
     }
     if (!ownCopy.empty() && entryStays) {
         EXPECT_TRUE(fixture::Exists(ownCopy)) << "the entry names an uninstaller that is gone";
-        EXPECT_FALSE(fixture::Exists(fixture::HelperFolder(processIds.back())))
+        EXPECT_EQ(fixture::NewHelperFolders(helpersBefore), std::vector<std::string>{})
             << "handed to the self-removal";
     }
     EXPECT_EQ(fixture::Exists(program + "\\Liesmich.txt"), o.programFolderStays);
@@ -552,11 +553,9 @@ TEST_F(Unattended, OfTwoRunsAtOnceOneRemovesAndTheOtherGives1618) {
     for (int i = 0; i < kFiles; ++i)
         fixture::MakeFile(program + "\\Datei" + std::to_string(i) + ".dat", "");
     WatchedRun first("/S \"/LOG=" + log + "\"");
-    processIds.push_back(first.ProcessId());
     ASSERT_TRUE(WaitFor([&] { return !fixture::Exists(program + "\\Beispiel.tv8"); }))
         << "the first run has started deleting";
     WatchedRun second("/S \"/LOG=" + log + "\"");
-    processIds.push_back(second.ProcessId());
     EXPECT_EQ(second.Wait(), kAnotherRun);
     EXPECT_EQ(first.Wait(), kSuccess);
     EXPECT_FALSE(fixture::Exists(program));
@@ -623,7 +622,6 @@ TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
         environment.Set("TMP", temp);
         environment.Set("TEMP", temp);
         WatchedRun run("/S /LOG");
-        processIds.push_back(run.ProcessId());
         EXPECT_EQ(run.Wait(), kSuccess);
         EXPECT_FALSE(fixture::Exists(program));
 
@@ -710,7 +708,6 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
         auto pendingBefore = fixture::PendingDeletions();
         std::string listed = root + "\\Liste.txt";
         WatchedRun run("/LIST \"/LOG=" + log + "\"", ProgramPath(), {}, listed);
-        processIds.push_back(run.ProcessId());
         EXPECT_EQ(run.Wait(), c.exitCode);
         EXPECT_EQ(run.WindowsShown(), std::vector<std::string>{});
         EXPECT_EQ(fixture::Entries(program), programBefore);

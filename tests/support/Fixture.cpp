@@ -30,11 +30,21 @@ std::string ShortForm(const std::string& path) {
     }));
 }
 
-std::string HelperFolder(DWORD processId, int number) {
+std::vector<std::string> HelperFolders() {
     char windows[MAX_PATH];
     UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-    return std::string(windows, length) + "\\Temp\\TorvelUninstall-" + std::to_string(processId) +
-           "-" + std::to_string(number);
+    std::string temp = std::string(windows, length) + "\\Temp";
+    std::vector<std::string> folders;
+    for (const std::string& name : Entries(temp))
+        if (name.rfind("TorvelUninstall-", 0) == 0) folders.push_back(temp + "\\" + name);
+    return folders;
+}
+
+std::vector<std::string> NewHelperFolders(const std::vector<std::string>& before) {
+    std::vector<std::string> made;
+    for (const std::string& folder : HelperFolders())
+        if (std::find(before.begin(), before.end(), folder) == before.end()) made.push_back(folder);
+    return made;
 }
 
 bool Exists(const std::string& path) {

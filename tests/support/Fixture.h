@@ -53,10 +53,13 @@ void StopServingAsHost(const std::string& host);
 std::string KnownFolder(const KNOWNFOLDERID& id);
 std::string ShortForm(const std::string& path);
 
-// The folder, numbered from 0, in which the uninstaller with this process id hands the removal of
-// its own file over to a helper: in the Windows folder's Temp, where every elevated run makes
-// it, and Wine runs every program elevated.
-std::string HelperFolder(DWORD processId, int number = 0);
+// The folders in which uninstallers hand the removal of their own file over to a helper, by
+// their full paths: in the Windows folder's Temp, where every elevated run makes them, and Wine
+// runs every program elevated. Their names are random; a test tells its own runs' apart from
+// what was there before it (NewHelperFolders).
+std::vector<std::string> HelperFolders();
+// Those of HelperFolders() that are not among the ones given.
+std::vector<std::string> NewHelperFolders(const std::vector<std::string>& before);
 
 void MakeFolder(const std::string& path);
 void MakeFile(const std::string& path, const std::string& content = "Torvel 98");

@@ -36,17 +36,20 @@ std::wstring ObjectName(HANDLE file) {
     return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
 }
 
-// The Win32 error for a native call's status. An entry that another process is deleting at this
-// moment is told apart from one this process may not open: the system's own mapping gives
-// "access denied" for both.
+} // namespace
+
 DWORD ErrorOfStatus(NTSTATUS status) {
     constexpr NTSTATUS kDeletePending = NTSTATUS(0xC0000056);
     constexpr NTSTATUS kReparsePointEncountered = NTSTATUS(0xC000050B);
+    constexpr NTSTATUS kOplockBreakInProgress = NTSTATUS(0x00000108);
     if (status == kDeletePending) return ERROR_DELETE_PENDING;
+    if (status == kOplockBreakInProgress) return ERROR_SHARING_VIOLATION;
     // A link, junction or mount point on a way that was to be opened without following any.
     if (status == kReparsePointEncountered) return ERROR_CANT_ACCESS_FILE;
     return status == 0 ? 0 : RtlNtStatusToDosError(status);
 }
+
+namespace {
 
 // Marks the open file or folder for deletion when its last handle closes.
 Result<> MarkForDeletion(HANDLE file) {
@@ -78,11 +81,18 @@ UniqueFile OpenInside(HANDLE folder, std::wstring_view name, ACCESS_MASK access,
     attributes.SecurityQualityOfService = &quality;
     IO_STATUS_BLOCK io;
     HANDLE handle = nullptr;
-    NTSTATUS status = NtCreateFile(
-        &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-        disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    // An oplock that another process holds on the entry and never acknowledges would hold the
+    // open for ever: the open completes at once instead, and the entry counts as in use.
+    NTSTATUS status = NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr,
+                                   FILE_ATTRIBUTE_NORMAL, share, disposition,
+                                   options | FILE_OPEN_REPARSE_POINT |
+                                       FILE_SYNCHRONOUS_IO_NONALERT | FILE_COMPLETE_IF_OPLOCKED,
+                                   nullptr, 0);
     error = ErrorOfStatus(status);
-    return UniqueFile(status == 0 ? handle : INVALID_HANDLE_VALUE);
+    // A success status that is no success here still gave a handle.
+    UniqueFile opened(NT_SUCCESS(status) ? handle : INVALID_HANDLE_VALUE);
+    if (error) opened.reset();
+    return opened;
 }
 
 // The attributes alone: GetFileInformationByHandle also asks for the volume's serial number,

@@ -134,6 +134,11 @@ private:
     std::wstring objectName_;
 };
 
+// The Win32 error for a native call's status. An entry that another process is deleting at this
+// moment is told apart from one this process may not open (the system's own mapping gives
+// "access denied" for both), and an open that an oplock would hold up, completed at once, counts
+// as a sharing violation: the entry is in use.
+DWORD ErrorOfStatus(NTSTATUS status);
 // Whether the name is one entry's of a folder: not empty, not "." or "..", and no way into
 // another folder or a stream.
 bool IsPlainName(std::wstring_view name);

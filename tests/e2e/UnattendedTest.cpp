@@ -115,6 +115,9 @@ public:
     // A file of the program folder that another process holds open; whether it stays unmarked.
     vcl::UniqueFile held;
     bool heldStays = false;
+    // A file of the group that another process holds open, and its path.
+    vcl::UniqueFile groupFileHeld;
+    std::string groupFile;
     // The uninstaller run from a copy (in the program folder), and the folder it starts in.
     std::string ownCopy, startIn;
     // Once the held file is free, the entry's command is run again and must finish the removal.
@@ -161,9 +164,18 @@ TEST_P(EachOutcome, HasItsExitCodeFolderStateAndLog) {
     if (!programFolderGone.empty()) {
         EXPECT_EQ(GetFileAttributesW(programFolderGone.c_str()), INVALID_FILE_ATTRIBUTES);
     }
+    // A mark names what is there: a name's trailing dots and spaces kept, never a path that
+    // leads nowhere (and keeps 3010 for ever).
+    auto pendingAfter = fixture::PendingDeletions();
+    for (size_t i = pendingBefore.size(); i < pendingAfter.size(); ++i)
+        EXPECT_NE(GetFileAttributesA(("\\\\?\\" + pendingAfter[i]).c_str()),
+                  INVALID_FILE_ATTRIBUTES)
+            << "marked, but not there: " << pendingAfter[i];
+    if (!groupFile.empty()) {
+        EXPECT_GT(MarksOf(pendingAfter, groupFile), MarksOf(pendingBefore, groupFile)) << groupFile;
+    }
     if (held) {
         // The value may hold marks of the same paths already: only a new one counts.
-        auto pendingAfter = fixture::PendingDeletions();
         for (const std::string& path : {program + "\\Liesmich.txt", program})
             EXPECT_EQ(MarksOf(pendingAfter, path) > MarksOf(pendingBefore, path), !heldStays)
                 << path << " marked for the next restart";
@@ -214,155 +226,171 @@ void HoldReadMe(EachOutcome& t) {
 INSTANTIATE_TEST_SUITE_P(
     Unattended, EachOutcome,
     ::testing::Values(
-        Outcome{"FullRemoval",
-                [](EachOutcome&) {},
-                kSuccess,
-                false,
-                false,
-                {"Registry SOFTWARE\\Brenzik\\Torvel98, Pfad: ", "Programmordner: ",
-                 "Programmordner: 5 Einträge gelistet, 3 gelöscht, 0 nicht gelöscht, 2 "
-                 "Ordnereinträge übergangen",
-                 "Programmordner entfernt", "Gruppe entfernt",
-                 "Meldung: Torvel 98 wurde erfolgreich deinstalliert!"}},
+        Outcome{.name = "FullRemoval",
+                .prepare = [](EachOutcome&) {},
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Registry SOFTWARE\\Brenzik\\Torvel98, Pfad: ", "Programmordner: ",
+                             "Programmordner: 5 Einträge gelistet, 3 gelöscht, 0 nicht gelöscht, 2 "
+                             "Ordnereinträge übergangen",
+                             "Programmordner entfernt", "Gruppe entfernt",
+                             "Meldung: Torvel 98 wurde erfolgreich deinstalliert!"}},
         // Whichever command line names the program and wherever the entry lies, it goes with
         // the product; an entry that starts another file stays, though it be a copy of the same
         // name and bytes. A link below an entry is never followed: the entry stays.
-        Outcome{
-            "AppsEntriesOfTheOwnFileAndOthers",
-            [](EachOutcome& t) {
-                std::string own = fixture::QuotedFullPath(ProgramPath());
-                fixture::MakeFolder(t.root + "\\Kopie");
-                std::string copy = t.root + "\\Kopie\\UninstallP.exe";
-                CopyFileA(ProgramPath().c_str(), copy.c_str(), FALSE);
-                fixture::MakeFolder(t.root + "\\Anderes");
-                fixture::MakeFile(t.root + "\\Anderes\\Entferner.exe");
-                fixture::MakeFolder(t.root + "\\Profil");
-                t.profile.emplace(kUsersSid, t.root + "\\Profil");
-                using Entry = fixture::AppsEntry;
-                std::string unquoted = fixture::FullPath(ProgramPath());
-                t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Leise",
-                                          "MsiExec.exe /X{0}", unquoted + " /S"),
-                         false);
-                t.Expect(Entry::OfUser(kUsersSid, "TorvelPruefung Benutzer", own), false);
-                Entry tree = Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Baum", own);
-                tree.AddSubkey("Sprachen\\Deutsch");
-                t.Expect(std::move(tree), false);
-                Entry other =
-                    Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Anderes",
-                                     fixture::QuotedFullPath(t.root + "\\Anderes\\Entferner.exe"));
-                Entry linked = Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Verweis", own);
-                linked.AddLink("Anderes", "\\Registry\\Machine\\SOFTWARE\\Microsoft\\Windows\\"
-                                          "CurrentVersion\\Uninstall\\TorvelPruefung Anderes");
-                t.Expect(std::move(other), true);
-                t.Expect(std::move(linked), true);
-                t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Kopie",
-                                          fixture::QuotedFullPath(copy)),
-                         true);
-            },
-            kSuccess,
-            false,
-            false,
-            {"Eintrag in Apps & Features entfernt: HKU\\S-1-5-21-1000-2000-3000-1002\\SOFTWARE\\"
-             "Microsoft\\Windows\\CurrentVersion\\Uninstall\\TorvelPruefung Benutzer",
-             "Eintrag in Apps & Features bleibt: HKLM\\SOFTWARE\\Microsoft\\Windows\\"
-             "CurrentVersion\\Uninstall\\TorvelPruefung Verweis (64-Bit-Ansicht) (Fehler "
-             "1920)"}},
-        Outcome{"PfadNotText",
-                [](EachOutcome&) {
-                    fixture::Registry::SetProgramValue(REG_DWORD, &kNumber, sizeof kNumber);
-                },
-                kFailure,
-                true,
-                false,
-                {"Registry, Pfad: Ungültiger Datentyp für 'Pfad'", "Meldung: Registry Fehler! 092",
-                 "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
-        Outcome{"ProgramsNotText",
-                [](EachOutcome&) {
-                    fixture::Registry::SetProgramsValue(REG_DWORD, &kNumber, sizeof kNumber);
-                },
-                kFailure,
-                false,
-                true,
-                {"Registry, Programs: Ungültiger Datentyp für 'Programs'",
-                 "Meldung: Registry Fehler! 093", "Fehlermeldung: Datei nicht gefunden."}},
-        Outcome{"MissingGroup",
-                [](EachOutcome& t) { fixture::RemoveTree(t.group); },
-                kSuccess,
-                false,
-                false,
-                {"Gruppe nicht vorhanden", "Fehlermeldung: Datei nicht gefunden."}},
+        Outcome{.name = "AppsEntriesOfTheOwnFileAndOthers",
+                .prepare =
+                    [](EachOutcome& t) {
+                        std::string own = fixture::QuotedFullPath(ProgramPath());
+                        fixture::MakeFolder(t.root + "\\Kopie");
+                        std::string copy = t.root + "\\Kopie\\UninstallP.exe";
+                        CopyFileA(ProgramPath().c_str(), copy.c_str(), FALSE);
+                        fixture::MakeFolder(t.root + "\\Anderes");
+                        fixture::MakeFile(t.root + "\\Anderes\\Entferner.exe");
+                        fixture::MakeFolder(t.root + "\\Profil");
+                        t.profile.emplace(kUsersSid, t.root + "\\Profil");
+                        using Entry = fixture::AppsEntry;
+                        std::string unquoted = fixture::FullPath(ProgramPath());
+                        t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Leise",
+                                                  "MsiExec.exe /X{0}", unquoted + " /S"),
+                                 false);
+                        t.Expect(Entry::OfUser(kUsersSid, "TorvelPruefung Benutzer", own), false);
+                        Entry tree = Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Baum", own);
+                        tree.AddSubkey("Sprachen\\Deutsch");
+                        t.Expect(std::move(tree), false);
+                        Entry other = Entry::OfMachine(
+                            KEY_WOW64_64KEY, "TorvelPruefung Anderes",
+                            fixture::QuotedFullPath(t.root + "\\Anderes\\Entferner.exe"));
+                        Entry linked =
+                            Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Verweis", own);
+                        linked.AddLink("Anderes",
+                                       "\\Registry\\Machine\\SOFTWARE\\Microsoft\\Windows\\"
+                                       "CurrentVersion\\Uninstall\\TorvelPruefung Anderes");
+                        t.Expect(std::move(other), true);
+                        t.Expect(std::move(linked), true);
+                        t.Expect(Entry::OfMachine(KEY_WOW64_64KEY, "TorvelPruefung Kopie",
+                                                  fixture::QuotedFullPath(copy)),
+                                 true);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines =
+                    {"Eintrag in Apps & Features entfernt: "
+                     "HKU\\S-1-5-21-1000-2000-3000-1002\\SOFTWARE\\"
+                     "Microsoft\\Windows\\CurrentVersion\\Uninstall\\TorvelPruefung Benutzer",
+                     "Eintrag in Apps & Features bleibt: HKLM\\SOFTWARE\\Microsoft\\Windows\\"
+                     "CurrentVersion\\Uninstall\\TorvelPruefung Verweis (64-Bit-Ansicht) (Fehler "
+                     "1920)"}},
+        Outcome{.name = "PfadNotText",
+                .prepare =
+                    [](EachOutcome&) {
+                        fixture::Registry::SetProgramValue(REG_DWORD, &kNumber, sizeof kNumber);
+                    },
+                .exitCode = kFailure,
+                .programFolderStays = true,
+                .groupStays = false,
+                .logLines = {"Registry, Pfad: Ungültiger Datentyp für 'Pfad'",
+                             "Meldung: Registry Fehler! 092",
+                             "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        Outcome{.name = "ProgramsNotText",
+                .prepare =
+                    [](EachOutcome&) {
+                        fixture::Registry::SetProgramsValue(REG_DWORD, &kNumber, sizeof kNumber);
+                    },
+                .exitCode = kFailure,
+                .programFolderStays = false,
+                .groupStays = true,
+                .logLines = {"Registry, Programs: Ungültiger Datentyp für 'Programs'",
+                             "Meldung: Registry Fehler! 093",
+                             "Fehlermeldung: Datei nicht gefunden."}},
+        Outcome{.name = "MissingGroup",
+                .prepare = [](EachOutcome& t) { fixture::RemoveTree(t.group); },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Gruppe nicht vorhanden", "Fehlermeldung: Datei nicht gefunden."}},
         // Nothing installed: the key and the folders gone.
-        Outcome{"NothingInstalled",
-                [](EachOutcome& t) {
-                    fixture::Registry::RemoveProductKey();
-                    fixture::RemoveTree(t.program);
-                    fixture::RemoveTree(t.group);
-                },
-                kSuccess,
-                false,
-                false,
-                {"Pfad: Schlüssel nicht geöffnet", "Programmordner nicht vorhanden",
-                 "Gruppe nicht vorhanden"}},
+        Outcome{.name = "NothingInstalled",
+                .prepare =
+                    [](EachOutcome& t) {
+                        fixture::Registry::RemoveProductKey();
+                        fixture::RemoveTree(t.program);
+                        fixture::RemoveTree(t.group);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Pfad: Schlüssel nicht geöffnet", "Programmordner nicht vorhanden",
+                             "Gruppe nicht vorhanden"}},
         // A second run: the key left as the first run leaves it, the folders gone.
-        Outcome{"SecondRun",
-                [](EachOutcome& t) {
-                    fixture::RemoveTree(t.program);
-                    fixture::RemoveTree(t.group);
-                },
-                kSuccess,
-                false,
-                false,
-                {"Programmordner nicht vorhanden", "Gruppe nicht vorhanden"}},
+        Outcome{.name = "SecondRun",
+                .prepare =
+                    [](EachOutcome& t) {
+                        fixture::RemoveTree(t.program);
+                        fixture::RemoveTree(t.group);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Programmordner nicht vorhanden", "Gruppe nicht vorhanden"}},
         // A folder inside Windows is never the product's; the test makes its own there, so that
         // a guard that let it through would empty nothing but that.
-        Outcome{
-            "PfadInsideWindowsRefused",
-            [](EachOutcome& t) {
-                char windows[MAX_PATH];
-                GetWindowsDirectoryA(windows, MAX_PATH);
-                t.refused = std::string(windows) + "\\TorvelPruefung-" +
-                            std::to_string(GetCurrentProcessId());
-                fixture::MakeFolder(t.refused);
-                fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
-                fixture::Registry::SetProgramPath(t.refused);
-            },
-            kFailure,
-            true,
-            false,
-            {"Programmordner abgelehnt", "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        Outcome{.name = "PfadInsideWindowsRefused",
+                .prepare =
+                    [](EachOutcome& t) {
+                        char windows[MAX_PATH];
+                        GetWindowsDirectoryA(windows, MAX_PATH);
+                        t.refused = std::string(windows) + "\\TorvelPruefung-" +
+                                    std::to_string(GetCurrentProcessId());
+                        fixture::MakeFolder(t.refused);
+                        fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+                        fixture::Registry::SetProgramPath(t.refused);
+                    },
+                .exitCode = kFailure,
+                .programFolderStays = true,
+                .groupStays = false,
+                .logLines = {"Programmordner abgelehnt",
+                             "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
         // A Pfad that the code page cannot hold, beside its look-alike: "Łódź Werk" in code page
         // 1252 is "Lodz Werk", which keeps what it holds.
-        Outcome{"PfadBeyondTheCodePageBesideItsLookAlike",
-                [](EachOutcome& t) {
-                    std::wstring real = vcl::Widen(t.root) + L"\\\u0141\u00f3d\u017a Werk";
-                    ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
-                    ASSERT_TRUE(MoveFileExW((vcl::Widen(t.program) + L"\\Torvel98.exe").c_str(),
-                                            (real + L"\\Torvel98.exe").c_str(), 0));
-                    t.refused = t.root + "\\Lodz Werk";
-                    fixture::MakeFolder(t.refused);
-                    fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
-                    fixture::Registry::SetProgramPath(real);
-                    t.programFolderGone = real;
-                },
-                kSuccess,
-                true,
-                false,
-                {"Programmordner entfernt"}},
+        Outcome{.name = "PfadBeyondTheCodePageBesideItsLookAlike",
+                .prepare =
+                    [](EachOutcome& t) {
+                        std::wstring real = vcl::Widen(t.root) + L"\\\u0141\u00f3d\u017a Werk";
+                        ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
+                        ASSERT_TRUE(MoveFileExW((vcl::Widen(t.program) + L"\\Torvel98.exe").c_str(),
+                                                (real + L"\\Torvel98.exe").c_str(), 0));
+                        t.refused = t.root + "\\Lodz Werk";
+                        fixture::MakeFolder(t.refused);
+                        fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+                        fixture::Registry::SetProgramPath(real);
+                        t.programFolderGone = real;
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = true,
+                .groupStays = false,
+                .logLines = {"Programmordner entfernt"}},
         // A link on the way may lead anywhere: the folder that the path names is refused.
-        Outcome{"PfadIsALinkToAFolder",
-                [](EachOutcome& t) {
-                    t.refused = t.root + "\\Ziel";
-                    fixture::MakeFolder(t.refused);
-                    fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
-                    fixture::MakeSymbolicLink(t.refused, t.root + "\\Verweis");
-                    fixture::Registry::SetProgramPath(t.root + "\\Verweis");
-                },
-                kFailure,
-                true,
-                false,
-                {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner",
-                 "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
-        Outcome{"PfadBelowAFolderThatIsALink",
+        Outcome{.name = "PfadIsALinkToAFolder",
+                .prepare =
+                    [](EachOutcome& t) {
+                        t.refused = t.root + "\\Ziel";
+                        fixture::MakeFolder(t.refused);
+                        fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+                        fixture::MakeSymbolicLink(t.refused, t.root + "\\Verweis");
+                        fixture::Registry::SetProgramPath(t.root + "\\Verweis");
+                    },
+                .exitCode = kFailure,
+                .programFolderStays = true,
+                .groupStays = false,
+                .logLines =
+                    {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner",
+                     "Meldung: Verzeichnis konnte nicht gelöscht werden! 095"}},
+        Outcome{
+            .name = "PfadBelowAFolderThatIsALink",
+            .prepare =
                 [](EachOutcome& t) {
                     t.refused = t.root + "\\Ziel";
                     fixture::MakeFolder(t.refused);
@@ -372,125 +400,154 @@ INSTANTIATE_TEST_SUITE_P(
                     fixture::Registry::SetProgramPath(t.root + "\\Verweis\\Torvel 98");
                     t.refused += "\\Torvel 98";
                 },
-                kFailure,
-                true,
-                false,
+            .exitCode = kFailure,
+            .programFolderStays = true,
+            .groupStays = false,
+            .logLines =
                 {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner"}},
-        Outcome{
-            "FileHeldOpenByAnotherProcess",
-            HoldReadMe,
-            kRestartNeeded,
-            true,
-            false,
-            {"Programmordner: nicht gelöscht: Liesmich.txt (Fehler 32)",
-             "Programmordner: beim nächsten Neustart: ", "zum Entfernen beim nächsten Neustart"}},
+        Outcome{.name = "FileHeldOpenByAnotherProcess",
+                .prepare = HoldReadMe,
+                .exitCode = kRestartNeeded,
+                .programFolderStays = true,
+                .groupStays = false,
+                .logLines = {"Programmordner: nicht gelöscht: Liesmich.txt (Fehler 32)",
+                             "Programmordner: beim nächsten Neustart: ",
+                             "zum Entfernen beim nächsten Neustart"}},
         // Marked by its path, the file would be deleted wherever a junction that a user put in
         // the way before the restart leads: it stays, and the log says what to do.
-        Outcome{"FileHeldOpenInAFolderThatUsersMayChange",
-                [](EachOutcome& t) {
-                    HoldReadMe(t);
-                    fixture::LetEveryoneChange(t.program);
-                    t.heldStays = true;
-                },
-                kFailure,
-                true,
-                false,
-                {"Programmordner: bleibt, da Benutzer den Weg zur Datei ändern können: ",
-                 "(das Programm schließen, das sie verwendet, und die Deinstallation erneut "
-                 "ausführen)",
-                 "Programmordner nicht entfernt"}},
+        // The mark names the file as it is called, the dot included.
+        Outcome{.name = "HeldGroupFileWhoseNameEndsInADot",
+                .prepare =
+                    [](EachOutcome& t) {
+                        t.groupFile = t.group + "\\Hilfe.";
+                        std::string verbatim = "\\\\?\\" + t.groupFile;
+                        fixture::MakeFile(verbatim);
+                        t.groupFileHeld.reset(CreateFileA(verbatim.c_str(), GENERIC_READ,
+                                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                          0, nullptr));
+                        ASSERT_TRUE(t.groupFileHeld) << "the group's file not held";
+                    },
+                .exitCode = kRestartNeeded,
+                .programFolderStays = false,
+                .groupStays = true,
+                .logLines = {"Gruppe: nicht gelöscht: Hilfe. (Fehler 32)"}},
+        Outcome{.name = "FileHeldOpenInAFolderThatUsersMayChange",
+                .prepare =
+                    [](EachOutcome& t) {
+                        HoldReadMe(t);
+                        fixture::LetEveryoneChange(t.program);
+                        t.heldStays = true;
+                    },
+                .exitCode = kFailure,
+                .programFolderStays = true,
+                .groupStays = false,
+                .logLines =
+                    {"Programmordner: bleibt, da Benutzer den Weg zur Datei ändern können: ",
+                     "(das Programm schließen, das sie verwendet, und die Deinstallation erneut "
+                     "ausführen)",
+                     "Programmordner nicht entfernt"}},
         // The uninstaller in the program folder, as the entry starts it: the removal that could
         // not finish keeps it for the entry, and the entry's command finishes the removal once
         // the file is free.
-        Outcome{"HeldFileKeepsTheUninstallerThatTheEntryStarts",
-                [](EachOutcome& t) {
-                    HoldReadMe(t);
-                    fixture::LetEveryoneChange(t.program);
-                    t.heldStays = true;
-                    t.ownCopy = t.program + "\\UninstallP.exe";
-                    CopyFileA(ProgramPath().c_str(), t.ownCopy.c_str(), FALSE);
-                    t.runAgainOnceFree = true;
-                },
-                kFailure,
-                true,
-                false,
-                {"Programmordner: bis zum Ende des Laufs behalten, da ein Eintrag in Apps & "
-                 "Features es startet: UninstallP.exe",
-                 "Torvel 98 wurde nicht vollständig deinstalliert", "Es bleibt: Programmordner ",
-                 "\\UninstallP.exe (das Deinstallationsprogramm, das "
-                 "der Eintrag in Apps & Features startet"}},
+        Outcome{.name = "HeldFileKeepsTheUninstallerThatTheEntryStarts",
+                .prepare =
+                    [](EachOutcome& t) {
+                        HoldReadMe(t);
+                        fixture::LetEveryoneChange(t.program);
+                        t.heldStays = true;
+                        t.ownCopy = t.program + "\\UninstallP.exe";
+                        CopyFileA(ProgramPath().c_str(), t.ownCopy.c_str(), FALSE);
+                        t.runAgainOnceFree = true;
+                    },
+                .exitCode = kFailure,
+                .programFolderStays = true,
+                .groupStays = false,
+                .logLines =
+                    {"Programmordner: bis zum Ende des Laufs behalten, da ein Eintrag in Apps & "
+                     "Features es startet: UninstallP.exe",
+                     "Torvel 98 wurde nicht vollständig deinstalliert",
+                     "Es bleibt: Programmordner ",
+                     "\\UninstallP.exe (das Deinstallationsprogramm, das "
+                     "der Eintrag in Apps & Features startet"}},
         // A subfolder of the program folder is its user's: the removal never enters it, and what
         // stays by design fails no run.
-        Outcome{"AUsersSubfolderStaysAndFailsNothing",
-                [](EachOutcome& t) {
-                    t.refused = t.program + "\\Daten";
-                    fixture::MakeFolder(t.refused);
-                    fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
-                },
-                kSuccess,
-                false,
-                false,
-                {"Programmordner: bleibt, Unterordner: ", "\\Torvel 98\\Daten",
-                 "Programmordner bleibt mit Unterordnern, die die Deinstallation nicht betritt",
-                 "Es bleibt: Programmordner "}},
+        Outcome{.name = "AUsersSubfolderStaysAndFailsNothing",
+                .prepare =
+                    [](EachOutcome& t) {
+                        t.refused = t.program + "\\Daten";
+                        fixture::MakeFolder(t.refused);
+                        fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines =
+                    {"Programmordner: bleibt, Unterordner: ", "\\Torvel 98\\Daten",
+                     "Programmordner bleibt mit Unterordnern, die die Deinstallation nicht betritt",
+                     "Es bleibt: Programmordner "}},
         // Started inside the program folder, the uninstaller elsewhere: a shortcut's "Start in"
         // or a double click in Explorer starts it so.
-        Outcome{"StartedInsideTheProgramFolder",
-                [](EachOutcome& t) { t.startIn = t.program; },
-                kSuccess,
-                false,
-                false,
-                {"Programmordner entfernt"}},
-        Outcome{"PfadLongerThan260Characters",
-                [](EachOutcome& t) {
-                    std::string longer = t.root + "\\" + std::string(120, 'L') + "\\" +
-                                         std::string(120, 'M') + "\\Torvel 98";
-                    ASSERT_GT(longer.size(), 260u);
-                    // Made in the form that has no length limit, one folder at a time.
-                    std::wstring extended = L"\\\\?\\" + vcl::Widen(longer);
-                    for (size_t end = extended.find(L'\\', 7); end != std::wstring::npos;
-                         end = extended.find(L'\\', end + 1))
-                        CreateDirectoryW(extended.substr(0, end).c_str(), nullptr);
-                    ASSERT_TRUE(CreateDirectoryW(extended.c_str(), nullptr));
-                    vcl::UniqueFile file(CreateFileW((extended + L"\\Torvel98.exe").c_str(),
-                                                     GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
-                                                     nullptr));
-                    ASSERT_TRUE(file);
-                    fixture::Registry::SetProgramPath(longer);
-                    t.programFolderGone = L"\\\\?\\" + vcl::Widen(longer);
-                },
-                kSuccess,
-                true,
-                false,
-                {"Programmordner entfernt"}},
+        Outcome{.name = "StartedInsideTheProgramFolder",
+                .prepare = [](EachOutcome& t) { t.startIn = t.program; },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Programmordner entfernt"}},
+        Outcome{.name = "PfadLongerThan260Characters",
+                .prepare =
+                    [](EachOutcome& t) {
+                        std::string longer = t.root + "\\" + std::string(120, 'L') + "\\" +
+                                             std::string(120, 'M') + "\\Torvel 98";
+                        ASSERT_GT(longer.size(), 260u);
+                        // Made in the form that has no length limit, one folder at a time.
+                        std::wstring extended = L"\\\\?\\" + vcl::Widen(longer);
+                        for (size_t end = extended.find(L'\\', 7); end != std::wstring::npos;
+                             end = extended.find(L'\\', end + 1))
+                            CreateDirectoryW(extended.substr(0, end).c_str(), nullptr);
+                        ASSERT_TRUE(CreateDirectoryW(extended.c_str(), nullptr));
+                        vcl::UniqueFile file(CreateFileW((extended + L"\\Torvel98.exe").c_str(),
+                                                         GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                                                         nullptr));
+                        ASSERT_TRUE(file);
+                        fixture::Registry::SetProgramPath(longer);
+                        t.programFolderGone = L"\\\\?\\" + vcl::Widen(longer);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = true,
+                .groupStays = false,
+                .logLines = {"Programmordner entfernt"}},
         // The usual layout, the program inside its folder. Entries that name another file of the
         // folder, or the program's own file through a share, which is never opened, stay.
-        Outcome{"ProgramInsideItsFolder",
-                [](EachOutcome& t) {
-                    t.ownCopy = t.program + "\\UninstallP.exe";
-                    CopyFileA(ProgramPath().c_str(), t.ownCopy.c_str(), FALSE);
-                    t.servedAs = "torvel-host";
-                    fixture::ServeAsHost(t.servedAs, t.root);
-                    t.Expect(fixture::AppsEntry::OfMachine(
-                                 KEY_WOW64_64KEY, "TorvelPruefung Programm",
-                                 fixture::QuotedFullPath(t.program + "\\Torvel98.exe")),
-                             true);
-                    t.Expect(fixture::AppsEntry::OfMachine(
-                                 KEY_WOW64_64KEY, "TorvelPruefung Freigabe",
-                                 "\"\\\\torvel-host\\Torvel 98\\UninstallP.exe\" /S"),
-                             true);
-                },
-                kSuccess,
-                false,
-                false,
-                {"Übergabe an das Hilfsprogramm: ",
-                 "Programmordner wird am Ende des Laufs mit dem Deinstallationsprogramm entfernt"}},
+        Outcome{.name = "ProgramInsideItsFolder",
+                .prepare =
+                    [](EachOutcome& t) {
+                        t.ownCopy = t.program + "\\UninstallP.exe";
+                        CopyFileA(ProgramPath().c_str(), t.ownCopy.c_str(), FALSE);
+                        t.servedAs = "torvel-host";
+                        fixture::ServeAsHost(t.servedAs, t.root);
+                        t.Expect(fixture::AppsEntry::OfMachine(
+                                     KEY_WOW64_64KEY, "TorvelPruefung Programm",
+                                     fixture::QuotedFullPath(t.program + "\\Torvel98.exe")),
+                                 true);
+                        t.Expect(fixture::AppsEntry::OfMachine(
+                                     KEY_WOW64_64KEY, "TorvelPruefung Freigabe",
+                                     "\"\\\\torvel-host\\Torvel 98\\UninstallP.exe\" /S"),
+                                 true);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Übergabe an das Hilfsprogramm: ",
+                             "Programmordner wird am Ende des Laufs mit dem "
+                             "Deinstallationsprogramm entfernt"}},
         // The key stays closed to the program until the test ends.
-        Outcome{"ProductKeyThatTheProgramMayNotOpen",
-                [](EachOutcome&) { fixture::Registry::DenyProductKey(); },
-                kFailure,
-                true,
-                true,
+        Outcome{
+            .name = "ProductKeyThatTheProgramMayNotOpen",
+            .prepare = [](EachOutcome&) { fixture::Registry::DenyProductKey(); },
+            .exitCode = kFailure,
+            .programFolderStays = true,
+            .groupStays = true,
+            .logLines =
                 {"Pfad: Schlüssel nicht geöffnet (Fehler 5)",
                  "Fehlermeldung: Für die Deinstallation werden Administratorrechte benötigt."}}),
     [](const ::testing::TestParamInfo<Outcome>& info) { return std::string(info.param.name); });

@@ -3,7 +3,10 @@
 #include "AppsEntries.h"
 #include "RunReport.h"
 
+#include "vcl/platform/Elevation.h"
 #include "vcl/platform/SysUtils.h"
+
+#include <optional>
 
 namespace {
 
@@ -30,8 +33,16 @@ int RunUnattended(const RunOptions& options, vcl::TLogFile& log, PassControls co
     else
         log.Write(vcl::Format("Sperre nicht verfügbar (Fehler %lu)", mutex.OpenError()));
     if (!mutex.Exists() || mutex.Take(0)) {
-        RestartMarks marks(log);
-        RunReport report(RunReport::Mode::Unattended, &log, &marks);
+        // A mark for the next restart is the system's to carry out, and a run without
+        // administrator rights could only make it in places that users may change: such a run
+        // makes none, and a file in use stays, with 1603 and the log saying so.
+        std::optional<RestartMarks> marks;
+        if (vcl::RunsElevated())
+            marks.emplace(log);
+        else
+            log.Write("Ohne Administratorrechte: Dateien in Gebrauch werden nicht für den "
+                      "nächsten Neustart vorgemerkt");
+        RunReport report(RunReport::Mode::Unattended, &log, marks ? &*marks : nullptr);
         MachineSurvey machine;
         CloseProgramsOfTheProduct(options, machine, report);
         KeptUninstallers kept;

@@ -107,6 +107,16 @@ configure_prefix() (
     own_profile_folders
 )
 
+# Every setup marks the prefix it made with a file .torvel-ready-<hash> (see configuration_hash).
+# A folder without one is no prefix of the project's: Wine may have made it with the user's
+# Desktop and Documents leading into the host's home.
+is_project_prefix() {
+    compgen -G "$1/.torvel-ready-*" >/dev/null
+}
+
+# The folder of a 64-bit prefix where tools/setup keeps the registry files as it made them.
+REGISTRY_AS_MADE=.torvel-registry
+
 # A short hash of how a folder is made: the text of the named functions as bash prints them
 # (comments and layout do not count) and the values of the named variables. A setup names its
 # marker file after it, so that a change to any of them makes the folder anew at the next run.

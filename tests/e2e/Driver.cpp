@@ -276,8 +276,8 @@ bool InputHandled(Program& program, HWND form) {
     HWND app = GetWindow(form, GW_OWNER);
     // A window that is gone takes no message: then only the end of the program is waited for.
     PostMessageA(form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    WaitFor([&] { return (app && IsIconic(app)) || !program.Running(); });
-    return program.Running();
+    bool answered = WaitFor([&] { return (app && IsIconic(app)) || !program.Running(); });
+    return answered && program.Running();
 }
 
 bool Restore(HWND form) {

@@ -114,8 +114,10 @@ std::vector<std::string> PressJaAndAnswerAll(Program& program, HWND form,
                                              const MessageSeen& seen = {});
 
 // Posted messages are handled in order: once a minimize posted now has taken effect, whatever
-// the program was sent or posted before has been handled. Whether the program still runs then;
-// its window stays minimized until Restore. This replaces waiting a while for "nothing happened".
+// the program was sent or posted before has been handled. Whether it took effect and the program
+// still runs then: false as well for a program that ended, or that did not get as far within the
+// time-out. Its window stays minimized until Restore. This replaces waiting a while for "nothing
+// happened".
 bool InputHandled(Program& program, HWND form);
 // Shows the window again after InputHandled; whether it is visible again.
 bool Restore(HWND form);

@@ -121,7 +121,8 @@ TEST_F(Run, WithoutTheRightsToTheProductKeyNothingIsDeleted) {
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->className, "#32770");
     EXPECT_EQ(seen->text, "Für die Deinstallation werden Administratorrechte benötigt.");
-    EXPECT_FALSE(p.WaitForExit(500)) << "the window stays open";
+    ASSERT_TRUE(InputHandled(p, form)) << "the window stays open";
+    EXPECT_TRUE(Restore(form));
     EXPECT_EQ(fixture::Entries(program),
               (std::vector<std::string>{"Beispiel.tv8", "Liesmich.txt", "Torvel98.exe"}));
     EXPECT_EQ(fixture::Entries(group).size(), 2u);

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Once the input has been handled (InputHandled), the window must still be asking: no message,
 // the bar hidden. It is restored for what follows.
 void ExpectStillAsking(Program& program, HWND form) {
-    ASSERT_TRUE(InputHandled(program, form)) << "the program ended";
+    ASSERT_TRUE(InputHandled(program, form)) << "the program ended or did not answer";
     EXPECT_FALSE(fixture::FindDialog(GetProcessId(program.Process())));
     HWND bar = FindWindowExA(form, nullptr, "msctls_progress32", nullptr);
     EXPECT_FALSE(bar && (GetWindowLongA(bar, GWL_STYLE) & WS_VISIBLE)) << "no bar shown";

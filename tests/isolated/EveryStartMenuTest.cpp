@@ -50,16 +50,16 @@ enum class AnnasWay {
 };
 
 struct Scenario {
-    const char* name;
-    bool ownGroup, annasGroup, allUsersGroup;
+    const char* name = nullptr;
+    bool ownGroup = false, annasGroup = false, allUsersGroup = false;
     // Anna's "Torvel 98" is a link to a private folder of hers.
-    bool annasGroupIsALink;
-    Run run;
+    bool annasGroupIsALink = false;
+    Run run = Run::Silent;
     // Silent: the exit code. Window: the one dialog's text.
-    DWORD exitCode;
-    std::string dialog;
+    DWORD exitCode = 0;
+    std::string dialog{};
     // Log lines that must be there (silent runs).
-    std::vector<std::string> logLines;
+    std::vector<std::string> logLines{};
     AnnasWay annasWay = AnnasWay::Default;
     // The all-users group holds a folder of its own, which the removal leaves.
     bool allUsersGroupHasAFolder = false;
@@ -160,9 +160,9 @@ protected:
             fixture::MakeFile(folder + "\\" + name);
     }
 
-    // The window run: "JA", then the one dialog it shows, answered; its text, and whether the
-    // program then ended.
-    std::string RunWithTheWindow(bool& ended) {
+    // The window run: "JA", then the one dialog it shows, answered; its text. The program ends
+    // after its success message and after nothing else.
+    std::string RunWithTheWindow() {
         Program p;
         HWND form = p.Form();
         if (!form) return "no window";
@@ -177,8 +177,10 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << seen->text;
         // After its success message the program ends by itself, which may take a moment under
         // load; after an error box it stays and takes input.
-        ended = seen->text == kSuccessMessage ? WaitFor([&] { return !p.Running(); })
-                                              : !InputHandled(p, form);
+        if (seen->text == kSuccessMessage)
+            EXPECT_TRUE(WaitFor([&] { return !p.Running(); })) << "still running after success";
+        else
+            EXPECT_TRUE(InputHandled(p, form)) << "the window did not stay open and answering";
         return seen->text;
     }
 
@@ -202,9 +204,7 @@ TEST_P(EveryStartMenu, RemovesTheGroupWhereverItIsAndTellsTheTruth) {
             EXPECT_NE(written.find(line), std::string::npos) << line << "\nin:\n" << written;
         succeeded = s.exitCode == kSuccess;
     } else {
-        bool ended = false;
-        EXPECT_EQ(RunWithTheWindow(ended), s.dialog);
-        EXPECT_EQ(ended, s.dialog == kSuccessMessage) << "the program ends after success only";
+        EXPECT_EQ(RunWithTheWindow(), s.dialog);
         succeeded = s.dialog == kSuccessMessage;
     }
     EXPECT_EQ(entry->Exists(), !succeeded) << "the entry goes with the product, and only so";
@@ -223,112 +223,90 @@ const std::string kAnnasLog = std::string("Gruppe (Profil ") + kAnnasSid + ")";
 
 INSTANTIATE_TEST_SUITE_P(
     Isolated, EveryStartMenu,
-    ::testing::Values(Scenario{"ThreeStartMenusSilently",
-                               true,
-                               true,
-                               true,
-                               false,
-                               Run::Silent,
-                               kSuccess,
-                               "",
-                               {"Gruppe (alle Benutzer) entfernt", kAnnasLog + " entfernt",
-                                "Gruppe entfernt", "Exitcode 0"}},
-                      Scenario{"OnlyOtherStartMenusSilently",
-                               false,
-                               true,
-                               true,
-                               false,
-                               Run::Silent,
-                               kSuccess,
-                               "",
-                               {"Gruppe (alle Benutzer) entfernt", kAnnasLog + " entfernt",
-                                "Gruppe nicht vorhanden", "Exitcode 0"}},
-                      Scenario{"OnlyOtherStartMenusWithTheWindow",
-                               false,
-                               true,
-                               true,
-                               false,
-                               Run::Window,
-                               0,
-                               kSuccessMessage,
-                               {}},
-                      Scenario{"AnotherUsersGroupIsALink",
-                               true,
-                               false,
-                               true,
-                               true,
-                               Run::Silent,
-                               kFailure,
-                               "",
-                               {kAnnasLog + " abgelehnt: Verknüpfung oder Abzweigung, nicht zu "
-                                            "entfernen (Fehler 1920)",
-                                "Exitcode 1603"}},
-                      // A start menu that the run may not enter is named, and fails nothing.
-                      Scenario{"AnnasProgramsIsALinkToBertsDocuments",
-                               true,
-                               false,
-                               true,
-                               false,
-                               Run::Silent,
-                               kSuccess,
-                               "",
-                               {kAnnasLog + " nicht betreten: Verknüpfung oder Abzweigung auf dem "
-                                            "Weg vom Ordner des Profils",
-                                "Exitcode 0"},
-                               AnnasWay::LinkToBertsDocuments},
-                      Scenario{"AnnasHiveNamesBertsDocuments",
-                               true,
-                               false,
-                               true,
-                               false,
-                               Run::Silent,
-                               kSuccess,
-                               "",
-                               {kAnnasLog + " nicht betreten: nicht im Ordner des Profils",
-                                "Exitcode 0"},
-                               AnnasWay::HiveNamesBertsDocuments},
-                      Scenario{"AnnasHiveNamesAShare",
-                               true,
-                               false,
-                               true,
-                               false,
-                               Run::Silent,
-                               kSuccess,
-                               "",
-                               {kAnnasLog + ": \\\\torvel-host\\Documents",
-                                kAnnasLog + " nicht betreten: kein lokaler Pfad", "Exitcode 0"},
-                               AnnasWay::HiveNamesAShare},
-                      Scenario{"AnnasHiveNamesAShareWithTheWindow",
-                               true,
-                               false,
-                               true,
-                               false,
-                               Run::Window,
-                               0,
-                               kSuccessMessage,
-                               {},
-                               AnnasWay::HiveNamesAShare},
-                      // The window tells no success while a group stays in any start menu.
-                      Scenario{"AFolderLeftInTheAllUsersGroupWithTheWindow",
-                               true,
-                               false,
-                               true,
-                               false,
-                               Run::Window,
-                               0,
-                               "I/O-Fehler 145.",
-                               {},
-                               AnnasWay::Default,
-                               true},
-                      Scenario{"NoGroupAnywhere",
-                               false,
-                               false,
-                               false,
-                               false,
-                               Run::Window,
-                               0,
-                               "Datei nicht gefunden.",
-                               {}}),
+    ::testing::Values(
+        Scenario{.name = "ThreeStartMenusSilently",
+                 .ownGroup = true,
+                 .annasGroup = true,
+                 .allUsersGroup = true,
+                 .run = Run::Silent,
+                 .exitCode = kSuccess,
+                 .logLines = {"Gruppe (alle Benutzer) entfernt", kAnnasLog + " entfernt",
+                              "Gruppe entfernt", "Exitcode 0"}},
+        Scenario{.name = "OnlyOtherStartMenusSilently",
+                 .ownGroup = false,
+                 .annasGroup = true,
+                 .allUsersGroup = true,
+                 .run = Run::Silent,
+                 .exitCode = kSuccess,
+                 .logLines = {"Gruppe (alle Benutzer) entfernt", kAnnasLog + " entfernt",
+                              "Gruppe nicht vorhanden", "Exitcode 0"}},
+        Scenario{.name = "OnlyOtherStartMenusWithTheWindow",
+                 .ownGroup = false,
+                 .annasGroup = true,
+                 .allUsersGroup = true,
+                 .run = Run::Window,
+                 .dialog = kSuccessMessage},
+        Scenario{.name = "AnotherUsersGroupIsALink",
+                 .ownGroup = true,
+                 .annasGroup = false,
+                 .allUsersGroup = true,
+                 .annasGroupIsALink = true,
+                 .run = Run::Silent,
+                 .exitCode = kFailure,
+                 .logLines = {kAnnasLog + " abgelehnt: Verknüpfung oder Abzweigung, nicht zu "
+                                          "entfernen (Fehler 1920)",
+                              "Exitcode 1603"}},
+        // A start menu that the run may not enter is named, and fails nothing.
+        Scenario{.name = "AnnasProgramsIsALinkToBertsDocuments",
+                 .ownGroup = true,
+                 .annasGroup = false,
+                 .allUsersGroup = true,
+                 .run = Run::Silent,
+                 .exitCode = kSuccess,
+                 .logLines = {kAnnasLog + " nicht betreten: Verknüpfung oder Abzweigung auf dem "
+                                          "Weg vom Ordner des Profils",
+                              "Exitcode 0"},
+                 .annasWay = AnnasWay::LinkToBertsDocuments},
+        Scenario{
+            .name = "AnnasHiveNamesBertsDocuments",
+            .ownGroup = true,
+            .annasGroup = false,
+            .allUsersGroup = true,
+            .run = Run::Silent,
+            .exitCode = kSuccess,
+            .logLines = {kAnnasLog + " nicht betreten: nicht im Ordner des Profils", "Exitcode 0"},
+            .annasWay = AnnasWay::HiveNamesBertsDocuments},
+        Scenario{.name = "AnnasHiveNamesAShare",
+                 .ownGroup = true,
+                 .annasGroup = false,
+                 .allUsersGroup = true,
+                 .run = Run::Silent,
+                 .exitCode = kSuccess,
+                 .logLines = {kAnnasLog + ": \\\\torvel-host\\Documents",
+                              kAnnasLog + " nicht betreten: kein lokaler Pfad", "Exitcode 0"},
+                 .annasWay = AnnasWay::HiveNamesAShare},
+        Scenario{.name = "AnnasHiveNamesAShareWithTheWindow",
+                 .ownGroup = true,
+                 .annasGroup = false,
+                 .allUsersGroup = true,
+                 .run = Run::Window,
+                 .dialog = kSuccessMessage,
+                 .annasWay = AnnasWay::HiveNamesAShare},
+        // The window tells no success while a group stays in any start menu.
+        Scenario{.name = "AFolderLeftInTheAllUsersGroupWithTheWindow",
+                 .ownGroup = true,
+                 .annasGroup = false,
+                 .allUsersGroup = true,
+                 .run = Run::Window,
+                 .dialog = "I/O-Fehler 145.",
+                 .annasWay = AnnasWay::Default,
+                 .allUsersGroupHasAFolder = true},
+        Scenario{.name = "NoGroupAnywhere",
+                 .ownGroup = false,
+                 .annasGroup = false,
+                 .allUsersGroup = false,
+                 .run = Run::Window,
+                 .dialog = "Datei nicht gefunden."}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 } // namespace

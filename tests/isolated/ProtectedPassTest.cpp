@@ -40,11 +40,11 @@ std::string AnotherProfile() {
 }
 
 struct PassCase {
-    const char* name;
-    std::string (*folder)();
+    const char* name = nullptr;
+    std::string (*folder)() = nullptr;
     // The value "Pfad" is given for the folder; the folder itself when null.
-    std::string (*value)(const std::string& folder, const std::string& root);
-    bool emptied;
+    std::string (*value)(const std::string& folder, const std::string& root) = nullptr;
+    bool emptied = false;
 };
 
 void PrintTo(const PassCase& c, std::ostream* os) {
@@ -67,7 +67,10 @@ protected:
         SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
         fixture::MakeFile(folder + kSentinel);
         std::string value = GetParam().value ? GetParam().value(folder, root) : folder;
-        if (value.empty()) GTEST_SKIP() << "no such path on this system";
+        if (value.empty())
+            GTEST_SKIP() << "no such path on this system (Wine 8 serves no \\\\localhost\\C$): "
+                            "not covered is that the pass leaves "
+                         << folder << " alone when the product's path reaches it that way";
         registry.SetProgramPath(value);
         form = std::make_unique<TUninstallF>();
         UninstallF = form.get();
@@ -102,58 +105,75 @@ TEST_P(ProtectedPass, EmptiesOnlyTheProductsFolders) {
 INSTANTIATE_TEST_SUITE_P(
     Isolated, ProtectedPass,
     ::testing::Values(
-        PassCase{"NewFolderInsideWindows", [] { return Windows() + "\\TorvelNeu"; }, nullptr,
-                 false},
-        PassCase{"Fonts", [] { return Windows() + "\\Fonts"; }, nullptr, false},
-        PassCase{"Desktop", [] { return fixture::KnownFolder(FOLDERID_Desktop); }, nullptr, false},
-        PassCase{"Documents", [] { return fixture::KnownFolder(FOLDERID_Documents); }, nullptr,
-                 false},
-        PassCase{"ProgramData", [] { return fixture::KnownFolder(FOLDERID_ProgramData); }, nullptr,
-                 false},
-        PassCase{"Public", [] { return fixture::KnownFolder(FOLDERID_Public); }, nullptr, false},
-        PassCase{"CommonFiles", [] { return fixture::KnownFolder(FOLDERID_ProgramFilesCommon); },
-                 nullptr, false},
-        PassCase{"Users", [] { return fixture::KnownFolder(FOLDERID_UserProfiles); }, nullptr,
-                 false},
-        PassCase{"AnotherProfile", AnotherProfile, nullptr, false},
-        PassCase{"AnotherProfilesDocuments", [] { return AnotherProfile() + "\\Documents"; },
-                 nullptr, false},
-        PassCase{"FolderInConfigMsi", [] { return std::string("C:\\Config.msi\\Torvel"); }, nullptr,
-                 false},
-        PassCase{"MachineKeys",
-                 [] {
-                     return fixture::KnownFolder(FOLDERID_ProgramData) +
-                            "\\Microsoft\\Crypto\\RSA\\MachineKeys";
-                 },
-                 nullptr, false},
-        PassCase{"LinkToDocuments", [] { return fixture::KnownFolder(FOLDERID_Documents); },
-                 [](const std::string& documents, const std::string& root) {
-                     fixture::MakeSymbolicLink(documents, root + "\\Dokumente");
-                     return root + "\\Dokumente";
-                 },
-                 false},
-        PassCase{"ShortFormOfCommonFiles",
-                 [] { return fixture::KnownFolder(FOLDERID_ProgramFilesCommon); },
-                 [](const std::string& common, const std::string&) {
-                     return fixture::ShortForm(common);
-                 },
-                 false},
-        PassCase{"PathToThisMachinesShare", [] { return Windows() + "\\Fonts"; },
-                 [](const std::string& fonts, const std::string&) {
-                     std::string unc = "\\\\localhost\\C$" + fonts.substr(2);
-                     return vcl::HeldFolder::Open(vcl::Widen(unc)) ? unc : std::string();
-                 },
-                 false},
-        PassCase{"FolderInDocuments",
-                 [] { return fixture::KnownFolder(FOLDERID_Documents) + "\\Torvel 98"; }, nullptr,
-                 true},
-        PassCase{"FolderInProgramFiles",
-                 [] {
-                     std::string vendor = fixture::KnownFolder(FOLDERID_ProgramFiles) + "\\Brenzik";
-                     fixture::MakeFolder(vendor);
-                     return vendor + "\\Torvel 98";
-                 },
-                 nullptr, true}),
+        PassCase{.name = "NewFolderInsideWindows",
+                 .folder = [] { return Windows() + "\\TorvelNeu"; },
+                 .emptied = false},
+        PassCase{.name = "Fonts", .folder = [] { return Windows() + "\\Fonts"; }, .emptied = false},
+        PassCase{.name = "Desktop",
+                 .folder = [] { return fixture::KnownFolder(FOLDERID_Desktop); },
+                 .emptied = false},
+        PassCase{.name = "Documents",
+                 .folder = [] { return fixture::KnownFolder(FOLDERID_Documents); },
+                 .emptied = false},
+        PassCase{.name = "ProgramData",
+                 .folder = [] { return fixture::KnownFolder(FOLDERID_ProgramData); },
+                 .emptied = false},
+        PassCase{.name = "Public",
+                 .folder = [] { return fixture::KnownFolder(FOLDERID_Public); },
+                 .emptied = false},
+        PassCase{.name = "CommonFiles",
+                 .folder = [] { return fixture::KnownFolder(FOLDERID_ProgramFilesCommon); },
+                 .emptied = false},
+        PassCase{.name = "Users",
+                 .folder = [] { return fixture::KnownFolder(FOLDERID_UserProfiles); },
+                 .emptied = false},
+        PassCase{.name = "AnotherProfile", .folder = AnotherProfile, .emptied = false},
+        PassCase{.name = "AnotherProfilesDocuments",
+                 .folder = [] { return AnotherProfile() + "\\Documents"; },
+                 .emptied = false},
+        PassCase{.name = "FolderInConfigMsi",
+                 .folder = [] { return std::string("C:\\Config.msi\\Torvel"); },
+                 .emptied = false},
+        PassCase{.name = "MachineKeys",
+                 .folder =
+                     [] {
+                         return fixture::KnownFolder(FOLDERID_ProgramData) +
+                                "\\Microsoft\\Crypto\\RSA\\MachineKeys";
+                     },
+                 .emptied = false},
+        PassCase{.name = "LinkToDocuments",
+                 .folder = [] { return fixture::KnownFolder(FOLDERID_Documents); },
+                 .value =
+                     [](const std::string& documents, const std::string& root) {
+                         fixture::MakeSymbolicLink(documents, root + "\\Dokumente");
+                         return root + "\\Dokumente";
+                     },
+                 .emptied = false},
+        PassCase{.name = "ShortFormOfCommonFiles",
+                 .folder = [] { return fixture::KnownFolder(FOLDERID_ProgramFilesCommon); },
+                 .value = [](const std::string& common,
+                             const std::string&) { return fixture::ShortForm(common); },
+                 .emptied = false},
+        PassCase{.name = "PathToThisMachinesShare",
+                 .folder = [] { return Windows() + "\\Fonts"; },
+                 .value =
+                     [](const std::string& fonts, const std::string&) {
+                         std::string unc = "\\\\localhost\\C$" + fonts.substr(2);
+                         return vcl::HeldFolder::Open(vcl::Widen(unc)) ? unc : std::string();
+                     },
+                 .emptied = false},
+        PassCase{.name = "FolderInDocuments",
+                 .folder = [] { return fixture::KnownFolder(FOLDERID_Documents) + "\\Torvel 98"; },
+                 .emptied = true},
+        PassCase{.name = "FolderInProgramFiles",
+                 .folder =
+                     [] {
+                         std::string vendor =
+                             fixture::KnownFolder(FOLDERID_ProgramFiles) + "\\Brenzik";
+                         fixture::MakeFolder(vendor);
+                         return vendor + "\\Torvel 98";
+                     },
+                 .emptied = true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -228,13 +228,24 @@ TEST_P(DialogEnding, EndsAtOnceWhenAnsweredFromAnotherThread) {
     EXPECT_TRUE(ended);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShowMessage, DialogEnding,
-                         ::testing::Values(EndingCase{"SentClick", true, BM_CLICK, 0, true},
-                                           EndingCase{"SentClose", false, WM_CLOSE, 0, true},
-                                           EndingCase{"SentCloseBox", false, WM_SYSCOMMAND,
-                                                      SC_CLOSE, true},
-                                           EndingCase{"Enter", true, WM_KEYDOWN, VK_RETURN, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ShowMessage, DialogEnding,
+    ::testing::Values(
+        EndingCase{
+            .name = "SentClick", .toOk = true, .message = BM_CLICK, .wParam = 0, .sent = true},
+        EndingCase{
+            .name = "SentClose", .toOk = false, .message = WM_CLOSE, .wParam = 0, .sent = true},
+        EndingCase{.name = "SentCloseBox",
+                   .toOk = false,
+                   .message = WM_SYSCOMMAND,
+                   .wParam = SC_CLOSE,
+                   .sent = true},
+        EndingCase{.name = "Enter",
+                   .toOk = true,
+                   .message = WM_KEYDOWN,
+                   .wParam = VK_RETURN,
+                   .sent = false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A quit that arrives while the dialog waits ends it and goes on, with its exit code, to the
 // loop outside.

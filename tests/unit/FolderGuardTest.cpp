@@ -169,7 +169,9 @@ TEST_F(Guard, KnowsAFolderByAPathToThisMachinesShare) {
     std::string unc = "\\\\localhost\\C$" + root.substr(2) + "\\Users\\Anna\\Documents";
     auto folder = vcl::HeldFolder::Open(Wide(unc));
     if (!folder)
-        GTEST_SKIP() << "Wine does not open " << unc << " (error " << folder.Error() << ")";
+        GTEST_SKIP() << "Wine does not open " << unc << " (error " << folder.Error()
+                     << "): not covered is that the guard knows a protected folder by its "
+                        "identity when this machine's share reaches it";
     EXPECT_EQ(Miniature().Judge(folder), Verdict::Protected);
 }
 

@@ -83,11 +83,18 @@ TEST(MachineMutex, AMutexMadeElsewhereHoldsOffOnlyARunInTheSameNamespace) {
         bool taken;
     };
     const Case cases[] = {
-        {"the public name, made first by another process", false, kGlobalName, false},
-        {"a namespace of its own, the public name made by another process", true, kGlobalName,
-         true},
-        {"a namespace of its own, another run holding the mutex there", true,
-         L"Global\\TorvelMutexTestSpace\\TorvelMutexTest", false},
+        {.what = "the public name, made first by another process",
+         .ownNamespace = false,
+         .heldElsewhere = kGlobalName,
+         .taken = false},
+        {.what = "a namespace of its own, the public name made by another process",
+         .ownNamespace = true,
+         .heldElsewhere = kGlobalName,
+         .taken = true},
+        {.what = "a namespace of its own, another run holding the mutex there",
+         .ownNamespace = true,
+         .heldElsewhere = L"Global\\TorvelMutexTestSpace\\TorvelMutexTest",
+         .taken = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -311,7 +311,9 @@ TEST_F(Removal, AFileAnotherProcessIsDeletingIsToldApartFromOneDenied) {
                                OPEN_EXISTING, 0, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
-        GTEST_SKIP() << "this system opens a file that is pending deletion (Wine 8 does)";
+        GTEST_SKIP() << "this system opens a file that is pending deletion (Wine 8 does), so "
+                        "none can be made here: not covered is that deleting one fails with "
+                        "ERROR_DELETE_PENDING, told apart from access denied";
     }
     auto folder = vcl::HeldFolder::Open(vcl::Widen(program));
     ASSERT_TRUE(folder);

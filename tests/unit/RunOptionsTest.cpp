@@ -9,48 +9,53 @@ namespace {
 TEST(RunOptions, SwitchesAreFoundInEveryFormAndEverythingElseIsUnknown) {
     using Unknown = std::vector<std::wstring>;
     struct Case {
-        const wchar_t* commandLine;
-        bool unattended, log;
-        std::wstring logPath;
-        bool help;
-        Unknown unknown;
+        const wchar_t* commandLine = nullptr;
+        bool unattended = false, log = false;
+        std::wstring logPath{};
+        bool help = false;
+        Unknown unknown{};
     };
     const Case cases[] = {
-        {L"UninstallP.exe", false, false, L"", false, {}},
-        {L"UninstallP.exe /S", true, false, L"", false, {}},
-        {L"UninstallP.exe -s", true, false, L"", false, {}},
-        {L"UninstallP.exe /silent", true, false, L"", false, {}},
-        {L"UninstallP.exe -VerySilent", true, false, L"", false, {}},
-        {L"UninstallP.exe /QUIET", true, false, L"", false, {}},
-        {L"\"C:\\Program Files\\Torvel 98\\UninstallP.exe\" /S", true, false, L"", false, {}},
-        {L"UninstallP.exe S /SX /silently --S /S=1 /", false, false, L"", false,
-         Unknown{L"S", L"/SX", L"/silently", L"--S", L"/S=1", L"/"}},
-        {L"UninstallP.exe /LOG", false, true, L"", false, {}},
-        {L"UninstallP.exe -log=", false, true, L"", false, {}},
-        {L"UninstallP.exe /LOGX", false, false, L"", false, Unknown{L"/LOGX"}},
-        {L"UninstallP.exe /S \"/LOG=C:\\Mit Leer\\p.log\"",
-         true,
-         true,
-         L"C:\\Mit Leer\\p.log",
-         false,
-         {}},
-        {L"UninstallP.exe /Log=\"C:\\Mit Leer\\p.log\" /quiet",
-         true,
-         true,
-         L"C:\\Mit Leer\\p.log",
-         false,
-         {}},
-        {L"UninstallP.exe /LOG=\"C:\\Ordner\\\\\" /S", true, true, L"C:\\Ordner\\", false, {}},
-        {L"UninstallP.exe\t/LOG=C:\\a\\\"b.log", false, true, L"C:\\a\"b.log", false, {}},
-        {L"UninstallP.exe /?", false, false, L"", true, {}},
-        {L"UninstallP.exe -? /S", true, false, L"", true, {}},
+        {.commandLine = L"UninstallP.exe"},
+        {.commandLine = L"UninstallP.exe /S", .unattended = true},
+        {.commandLine = L"UninstallP.exe -s", .unattended = true},
+        {.commandLine = L"UninstallP.exe /silent", .unattended = true},
+        {.commandLine = L"UninstallP.exe -VerySilent", .unattended = true},
+        {.commandLine = L"UninstallP.exe /QUIET", .unattended = true},
+        {.commandLine = L"\"C:\\Program Files\\Torvel 98\\UninstallP.exe\" /S", .unattended = true},
+        {.commandLine = L"UninstallP.exe S /SX /silently --S /S=1 /",
+         .unknown = Unknown{L"S", L"/SX", L"/silently", L"--S", L"/S=1", L"/"}},
+        {.commandLine = L"UninstallP.exe /LOG", .log = true},
+        {.commandLine = L"UninstallP.exe -log=", .log = true},
+        {.commandLine = L"UninstallP.exe /LOGX", .unknown = Unknown{L"/LOGX"}},
+        {.commandLine = L"UninstallP.exe /S \"/LOG=C:\\Mit Leer\\p.log\"",
+         .unattended = true,
+         .log = true,
+         .logPath = L"C:\\Mit Leer\\p.log"},
+        {.commandLine = L"UninstallP.exe /Log=\"C:\\Mit Leer\\p.log\" /quiet",
+         .unattended = true,
+         .log = true,
+         .logPath = L"C:\\Mit Leer\\p.log"},
+        {.commandLine = L"UninstallP.exe /LOG=\"C:\\Ordner\\\\\" /S",
+         .unattended = true,
+         .log = true,
+         .logPath = L"C:\\Ordner\\"},
+        {.commandLine = L"UninstallP.exe\t/LOG=C:\\a\\\"b.log",
+         .log = true,
+         .logPath = L"C:\\a\"b.log"},
+        {.commandLine = L"UninstallP.exe /?", .help = true},
+        {.commandLine = L"UninstallP.exe -? /S", .unattended = true, .help = true},
         // Taken and ignored: the program never restarts the machine.
-        {L"UninstallP.exe /norestart", false, false, L"", false, {}},
-        {L"UninstallP.exe /S -NORESTART", true, false, L"", false, {}},
+        {.commandLine = L"UninstallP.exe /norestart"},
+        {.commandLine = L"UninstallP.exe /S -NORESTART", .unattended = true},
         // Other installers' switches, and what a tool may put in an argument of its own.
-        {L"UninstallP.exe /qn", false, false, L"", false, Unknown{L"/qn"}},
-        {L"UninstallP.exe /S /qn /norestart", true, false, L"", false, Unknown{L"/qn"}},
-        {L"UninstallP.exe /S \"\" /x", true, false, L"", false, Unknown{L"", L"/x"}},
+        {.commandLine = L"UninstallP.exe /qn", .unknown = Unknown{L"/qn"}},
+        {.commandLine = L"UninstallP.exe /S /qn /norestart",
+         .unattended = true,
+         .unknown = Unknown{L"/qn"}},
+        {.commandLine = L"UninstallP.exe /S \"\" /x",
+         .unattended = true,
+         .unknown = Unknown{L"", L"/x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.commandLine)));

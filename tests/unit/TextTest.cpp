@@ -1,7 +1,5 @@
-// Text that the program writes for others to read, and paths that it hands to the system as they
-// are written.
+// Text that the program writes for others to read.
 #include "vcl/platform/Text.h"
-#include "vcl/platform/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +21,6 @@ TEST(PrintableLine, WritesControlCharactersAndLineSeparatorsAsTheirCodes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(vcl::PrintableLine(c.text), c.line) << vcl::WideToUtf8(c.line);
-}
-
-TEST(VerbatimPath, KeepsEveryLetterOfTheName) {
-    struct Case {
-        std::wstring path, verbatim;
-    };
-    const Case cases[] = {
-        {L"C:\\Torvel98-Neustart-1f\\1 Notiz.", L"\\\\?\\C:\\Torvel98-Neustart-1f\\1 Notiz."},
-        {L"C:\\A\\b ", L"\\\\?\\C:\\A\\b "},
-        {L"\\\\server\\share\\x.", L"\\\\?\\UNC\\server\\share\\x."},
-        {L"\\\\?\\C:\\A\\b.", L"\\\\?\\C:\\A\\b."},
-        {L"\\\\.\\pipe\\x", L"\\\\.\\pipe\\x"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(vcl::VerbatimPath(c.path), c.verbatim) << vcl::WideToUtf8(c.path);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 namespace vcl {
 
 bool LiesIn(std::wstring_view path, std::wstring_view folder) {
-    return path.size() >= folder.size() && SameText(path.substr(0, folder.size()), folder) &&
+    return !folder.empty() && path.size() >= folder.size() &&
+           SameText(path.substr(0, folder.size()), folder) &&
            (path.size() == folder.size() || path[folder.size()] == L'\\');
 }
 
@@ -47,7 +48,9 @@ std::wstring FullPathName(const std::wstring& path) {
 }
 
 std::wstring WithoutLongPrefix(const std::wstring& path) {
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    // The system takes the device's name "UNC" in any case.
+    if (SameText(std::wstring_view(path).substr(0, 8), L"\\\\?\\UNC\\"))
+        return L"\\\\" + path.substr(8);
     if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
     return path;
 }

@@ -9,7 +9,8 @@
 namespace vcl {
 
 // Whether the path lies in the folder or is it, both without a trailing backslash, compared
-// as SameText compares ("C:\A\B" lies in "C:\A", "C:\AB" does not).
+// as SameText compares ("C:\A\B" lies in "C:\A", "C:\AB" does not). Nothing lies in an empty
+// folder.
 bool LiesIn(std::wstring_view path, std::wstring_view folder);
 // A full path on a drive ("C:\..."), not on a share and in no "\\?\" form.
 bool IsDrivePath(std::wstring_view path);
@@ -42,6 +43,6 @@ std::wstring ExtendedLengthPath(const std::wstring& path);
 // the trailing dots and spaces of a name that the plain form drops ("C:\A\b." gives
 // "\\?\C:\A\b."). A path in that form already, or a device's, is given back as it is.
 std::wstring VerbatimPath(const std::wstring& fullPath);
-// The path without its "\\?\" or "\\?\UNC\" form.
+// The path without its "\\?\" or "\\?\UNC\" form ("UNC" in any case).
 std::wstring WithoutLongPrefix(const std::wstring& path);
 } // namespace vcl

@@ -1,9 +1,9 @@
 #include "FolderGuard.h"
 
-#include "vcl/platform/Text.h"
-#include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Registry.h"
+#include "vcl/platform/SystemFolders.h"
+#include "vcl/platform/Text.h"
 
 #include <windows.h>
 
@@ -259,10 +259,6 @@ bool ReachedWithoutLinks(const std::wstring& finalPath, const std::wstring& path
 
 bool IsRootFolder(const vcl::HeldFolder& folder) {
     return IsRootPath(folder.FinalPath());
-}
-
-ProtectedFolders ProtectedFolders::OfThisSystem() {
-    return OfThisSystem(ListedProfiles());
 }
 
 ProtectedFolders ProtectedFolders::OfThisSystem(const std::vector<Profile>& profiles,

@@ -32,10 +32,8 @@ public:
     // views; ProgramData, the Users folder, every profile of the profile list, the Public profile
     // and its folders; the shell folders of the user and of every listed profile (Desktop,
     // Documents, Downloads, AppData, Start Menu, Programs...) and of all users; the user's
-    // temporary folder.
-    static ProtectedFolders OfThisSystem();
-    // The same with the profiles of the list as the run has read them, and what the finder has
-    // learnt of their folders.
+    // temporary folder. The profiles are those of the list as the run has read them, and the
+    // finder holds what it has learnt of their folders.
     static ProtectedFolders OfThisSystem(const std::vector<Profile>& profiles,
                                          vcl::FinalPathFinder finder = {});
 

@@ -168,6 +168,7 @@ vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolde
 
 void DeleteProgramFolder(RunReport& report, const MachineSurvey& machine, PassControls controls,
                          KeptUninstallers& kept) {
+    LeaveCurrentFolder();
     std::wstring path;
     try {
         path = ReadProgramPath(report, Reading::ForRemoval);
@@ -252,7 +253,6 @@ ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& 
 
 void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls controls,
                    KeptUninstallers& kept) {
-    LeaveCurrentFolder();
     DeleteProgramFolder(report, machine, controls, kept);
     DeleteProgramGroup(report, machine, controls);
     controls.progress.StepIt();

@@ -62,8 +62,8 @@ void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report
 // The programs that keep files of the product: of the program folder that the guard allows and
 // of the group in every start menu. Nothing is deleted and no message shown.
 ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& report);
-// The removal behind "JA" without the window's part: the steps and the bar's last step. Raises
-// what the group pass raises.
+// The unattended run's removal: the steps that "JA" takes through the window's procedures, and
+// the bar's last step, without a window. Raises what the group pass raises.
 void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls controls,
                    KeptUninstallers& kept);
 // The end of a run, with the exit code that the report gives: only with 0 or 3010 do the kept

@@ -5,6 +5,8 @@
 #include "vcl/Dialogs.h"
 #include "vcl/platform/SysUtils.h"
 
+#include <stdexcept>
+
 TUninstallF* UninstallF = nullptr;
 
 namespace {
@@ -62,15 +64,29 @@ bool ProgramsOfTheProductClosed(const MachineSurvey& machine, RunReport& report)
 
 } // namespace
 
+TRemovalRun::TRemovalRun(TUninstallF& form)
+    : report(RunReport::Mode::Window, form.log_), form_(form) {
+    if (form_.run_) throw std::logic_error("a run of JA lasts already");
+    form_.run_ = this;
+}
+
+TRemovalRun::~TRemovalRun() {
+    form_.run_ = nullptr;
+}
+
+TRemovalRun& TUninstallF::Run() const {
+    if (!run_) throw std::logic_error("no run of JA lasts");
+    return *run_;
+}
+
 void DeleteProgramFolder() {
-    RunReport report(RunReport::Mode::Window);
-    KeptUninstallers kept;
-    DeleteProgramFolder(report, MachineSurvey(), UninstallF->Passes(), kept);
+    TRemovalRun& run = UninstallF->Run();
+    DeleteProgramFolder(run.report, run.machine, UninstallF->Passes(), run.kept);
 }
 
 void DeleteProgramGroup() {
-    RunReport report(RunReport::Mode::Window);
-    DeleteProgramGroup(report, MachineSurvey(), UninstallF->Passes());
+    TRemovalRun& run = UninstallF->Run();
+    DeleteProgramGroup(run.report, run.machine, UninstallF->Passes());
 }
 
 void FinishProgress() {
@@ -100,10 +116,9 @@ void TUninstallF::BNeinClick(vcl::TObject&) {
 
 void TUninstallF::BJAClick(vcl::TObject&) {
     AppsEntries entries = AppsEntries::OfThisProgram();
-    RunReport report(RunReport::Mode::Window, log_);
     // The system's folders and the start menus are found once a run, for all its steps.
-    MachineSurvey machine;
-    if (!ProgramsOfTheProductClosed(machine, report)) return;
+    TRemovalRun run(*this);
+    if (!ProgramsOfTheProductClosed(run.machine, run.report)) return;
     Label1->SetVisible(false);
     Label2->SetVisible(false);
     PB1->SetVisible(true);
@@ -115,16 +130,17 @@ void TUninstallF::BJAClick(vcl::TObject&) {
         vcl::TMachineMutex oneRemovalAtATime = RemovalMutex();
         oneRemovalAtATime.Take(kWaitForAnotherRun);
         // Broken off with the error box, the run keeps the entries and what they start.
-        KeptUninstallers kept;
         try {
-            RemoveProduct(report, machine, Passes(), kept);
+            DeleteProgramFolder();
+            DeleteProgramGroup();
+            FinishProgress();
         } catch (const std::exception& error) {
-            report.BrokenOff(error.what());
+            run.report.BrokenOff(error.what());
             throw;
         }
         // Where the run told of a failed step or of something of the product left (092, 095),
         // the entries stay, as after the silent run's 1603; the success message follows.
-        EndRemoval(report, kept, entries, machine.profiles);
+        EndRemoval(run.report, run.kept, entries, run.machine.profiles);
     }
     Close();
 }

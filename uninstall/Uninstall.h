@@ -11,6 +11,8 @@
 #include "vcl/FileCtrl.h"
 #include "vcl/StdCtrls.h"
 
+class TRemovalRun;
+
 class TUninstallF : public vcl::TForm {
 public:
     TUninstallF();
@@ -32,17 +34,40 @@ public:
     // The controls the removal's passes list and step with, in this window or, never shown, in
     // the unattended run.
     PassControls Passes() { return {*FileListBox1, *PB1}; }
+    // The run of "JA" that lasts now; raises std::logic_error outside one.
+    TRemovalRun& Run() const;
 
 private:
+    friend class TRemovalRun;
+
     vcl::TLogFile* log_ = nullptr;
+    TRemovalRun* run_ = nullptr;
+};
+
+// A run of "JA": what its steps tell (the window's messages, the log), the machine as found at
+// its start, and the uninstallers kept to its end. While it lasts, the window's steps below reach
+// it through UninstallF.
+class TRemovalRun {
+public:
+    explicit TRemovalRun(TUninstallF& form);
+    ~TRemovalRun();
+    TRemovalRun(const TRemovalRun&) = delete;
+    TRemovalRun& operator=(const TRemovalRun&) = delete;
+
+    RunReport report;
+    MachineSurvey machine;
+    KeptUninstallers kept;
+
+private:
+    TUninstallF& form_;
 };
 
 // The one confirmation window, set when the application creates it.
 extern TUninstallF* UninstallF;
 
-// The steps of "JA" as procedures of the window's unit: they reach the file list and the progress
-// bar through UninstallF, find the machine's folders for themselves, and show their messages as
-// the window run does.
+// The steps of "JA", in its order, as procedures of the window's unit: they work with the file
+// list, the progress bar and the run that lasts, all reached through UninstallF. The group step
+// raises what the group pass raises.
 void DeleteProgramFolder();
 void DeleteProgramGroup();
 void FinishProgress();

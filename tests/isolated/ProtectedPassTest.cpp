@@ -91,7 +91,10 @@ protected:
 };
 
 TEST_P(ProtectedPass, EmptiesOnlyTheProductsFolders) {
-    DeleteProgramFolder();
+    {
+        TRemovalRun run(*form);
+        DeleteProgramFolder();
+    }
     if (GetParam().emptied) {
         EXPECT_FALSE(fixture::Exists(folder)) << "emptied and removed";
         EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{});

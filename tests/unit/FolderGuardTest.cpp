@@ -3,6 +3,7 @@
 // ones, judged only.
 #include "uninstall/FolderGuard.h"
 #include "support/Fixture.h"
+#include "uninstall/Removal.h"
 #include "vcl/platform/Process.h"
 #include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Text.h"
@@ -210,7 +211,7 @@ TEST_P(SystemFolders, AreKnownToTheGuard) {
     ASSERT_FALSE(path.empty());
     auto folder = vcl::HeldFolder::Open(Wide(path));
     ASSERT_TRUE(folder) << path;
-    EXPECT_EQ(ProtectedFolders::OfThisSystem().Judge(folder), GetParam().expected) << path;
+    EXPECT_EQ(MachineSurvey().guard.Judge(folder), GetParam().expected) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -66,10 +66,14 @@ public:
         outside.push_back(folder);
         return folder;
     }
-    // Runs a pass and returns the code of the input/output error it raised, 0 for none.
-    unsigned long Run(void (*pass)()) {
+    // Takes the steps as "JA" takes them, in one run that starts now, after the case's
+    // preparation, so that the run finds the machine as the case left it. The code of the
+    // input/output error that a step raised, 0 for none.
+    unsigned long Run(std::initializer_list<void (*)()> steps) {
+        TRemovalRun run(*form);
         try {
-            pass();
+            for (auto step : steps)
+                step();
         } catch (const vcl::EInOutError& error) {
             return error.ErrorCode();
         }
@@ -100,7 +104,7 @@ class ProgramFolder : public Removal, public ::testing::WithParamInterface<Progr
 
 TEST_P(ProgramFolder, IsEmptiedAndRemovedOrReported) {
     GetParam().prepare(*this);
-    DeleteProgramFolder();
+    Run({DeleteProgramFolder});
     EXPECT_EQ(dialogs.Texts(), GetParam().messages);
     EXPECT_EQ(Bar(), GetParam().bar);
     if (!GetParam().left)
@@ -221,7 +225,7 @@ class UnsafeProgramPath : public Removal, public ::testing::WithParamInterface<U
 
 TEST_P(UnsafeProgramPath, IsTreatedAsNoPath) {
     std::vector<std::string> kept = GetParam().prepare(*this);
-    DeleteProgramFolder();
+    Run({DeleteProgramFolder});
     EXPECT_EQ(dialogs.Texts(), Texts{k095});
     EXPECT_EQ(Bar(), 0) << "nothing listed";
     for (const auto& path : kept)
@@ -273,7 +277,7 @@ TEST_F(Removal, NamesOutsideTheCodePageAreDeletedButNotFollowed) {
                                    "\xe6\x97\xa5\xe6\x9c\xac link.txt");
     ASSERT_EQ(fixture::Entries(program).size(), 3u) << "the files or the link could not be made";
 
-    DeleteProgramFolder();
+    Run({DeleteProgramFolder});
 
     EXPECT_EQ(fixture::Entries(program), Names{"?? link.txt"});
     EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.txt"));
@@ -289,7 +293,7 @@ TEST_F(Removal, NamesShownByLookAlikesAreDeleted) {
         CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
     }
     ASSERT_EQ(fixture::Entries(program).size(), 2u) << "the files could not be made";
-    DeleteProgramFolder();
+    Run({DeleteProgramFolder});
     EXPECT_FALSE(fixture::Exists(program));
     EXPECT_EQ(dialogs.Texts(), Texts{});
 }
@@ -333,7 +337,7 @@ TEST_F(Removal, AFolderSwappedForALinkAfterTheDecisionLeadsNowhere) {
     Files(sentinel, {"keep.txt"});
     Files(program, {"a.txt"});
     RunReport report(RunReport::Mode::Window);
-    auto folder = OpenProgramFolder(vcl::Widen(program), ProtectedFolders::OfThisSystem(), report);
+    auto folder = OpenProgramFolder(vcl::Widen(program), MachineSurvey().guard, report);
     ASSERT_TRUE(folder);
     ASSERT_TRUE(MoveFileA(program.c_str(), (root + "\\Weg").c_str()));
     fixture::MakeSymbolicLink(sentinel, program);
@@ -348,7 +352,7 @@ TEST_F(Removal, ProcessesOnlyTheFirst10001EntriesInListOrder) {
     // ".", ".." and 10002 files: entries 0 to 10000 are ".", "..", f00000 ... f09998.
     for (int i = 0; i < 10002; ++i)
         fixture::MakeFile(vcl::Format("%s\\f%05d", program.c_str(), i), "");
-    DeleteProgramFolder();
+    Run({DeleteProgramFolder});
     EXPECT_EQ(fixture::Entries(program), (std::vector<std::string>{"f09999", "f10000", "f10001"}));
     EXPECT_EQ(Bar(), 30);
     EXPECT_EQ(dialogs.Texts(), Texts{k095});
@@ -394,7 +398,7 @@ class ProgramGroup : public Removal, public ::testing::WithParamInterface<GroupC
 TEST_P(ProgramGroup, IsEmptiedAndRemovedOrBreaksTheRunOff) {
     GroupSurroundings around = Surround(*this);
     GetParam().prepare(*this);
-    EXPECT_EQ(Run(DeleteProgramGroup), GetParam().error);
+    EXPECT_EQ(Run({DeleteProgramGroup}), GetParam().error);
     EXPECT_EQ(dialogs.Texts(), GetParam().messages);
     EXPECT_EQ(Bar(), GetParam().bar);
     ExpectNothingElseTouched(around);
@@ -428,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Removal, AFileInPlaceOfTheGroupIsRefusedAndStays) {
     GroupSurroundings around = Surround(*this);
     Files(programs, {"Torvel 98"});
-    EXPECT_EQ(Run(DeleteProgramGroup), DWORD(ERROR_DIRECTORY));
+    EXPECT_EQ(Run({DeleteProgramGroup}), DWORD(ERROR_DIRECTORY));
     EXPECT_TRUE(fixture::Exists(group));
     EXPECT_EQ(dialogs.Texts(), Texts{});
     ExpectNothingElseTouched(around);
@@ -443,7 +447,7 @@ TEST_P(GroupWithoutFullPath, BreaksOffAsForAMissingGroup) {
     fixture::MakeFolder(group);
     Files(group, {"Torvel 98.lnk"});
     GetParam().prepare(*this);
-    EXPECT_EQ(Run(DeleteProgramGroup), GetParam().error);
+    EXPECT_EQ(Run({DeleteProgramGroup}), GetParam().error);
     EXPECT_EQ(dialogs.Texts(), GetParam().messages);
     EXPECT_EQ(Bar(), GetParam().bar);
     EXPECT_TRUE(fixture::Exists(group + "\\Torvel 98.lnk"));
@@ -491,9 +495,8 @@ TEST_F(Removal, GroupFolderIsEmptiedAfterTheProgramFolderIsGone) {
     Files(program, {"a"});
     fixture::MakeFolder(group);
     Files(group, {"b.lnk"});
-    DeleteProgramFolder();
+    EXPECT_EQ(Run({DeleteProgramFolder, DeleteProgramGroup}), 0u);
     ASSERT_FALSE(fixture::Exists(program));
-    EXPECT_EQ(Run(DeleteProgramGroup), 0u);
     EXPECT_FALSE(fixture::Exists(group));
     EXPECT_EQ(Bar(), 3 + 3 + 10);
 }
@@ -502,11 +505,11 @@ TEST_F(Removal, BarStartsOverWhenTheEntriesFilledIt) {
     for (int i = 0; i < 30; ++i)
         fixture::MakeFile(vcl::Format("%s\\f%02d", program.c_str(), i), "");
     fixture::MakeFolder(group);
-    DeleteProgramFolder();
+    Run({DeleteProgramFolder});
     EXPECT_EQ(Bar(), 30);
-    EXPECT_EQ(Run(DeleteProgramGroup), 0u);
+    EXPECT_EQ(Run({DeleteProgramGroup}), 0u);
     EXPECT_EQ(Bar(), 10) << "full, then one step of 10 past the end";
-    FinishProgress();
+    Run({FinishProgress});
     EXPECT_EQ(Bar(), 20);
 }
 
@@ -527,8 +530,7 @@ TEST_F(Removal, TouchesNothingBesideOrBelowTheFolders) {
     ASSERT_TRUE(fixture::Exists(program + "\\link to file"));
     ASSERT_TRUE(fixture::Exists(group + "\\link up\\beside.txt"));
 
-    DeleteProgramFolder();
-    Run(DeleteProgramGroup);
+    Run({DeleteProgramFolder, DeleteProgramGroup});
 
     EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.txt"));
     EXPECT_TRUE(fixture::Exists(root + "\\beside.txt"));
@@ -546,7 +548,7 @@ TEST_F(Removal, AGroupThatIsALinkBreaksOffAsAMissingGroup) {
     Files(sentinel, {"keep.lnk"});
     fixture::MakeSymbolicLink(sentinel, group);
     ASSERT_TRUE(fixture::Exists(group + "\\keep.lnk")) << "the link could not be made";
-    EXPECT_EQ(Run(DeleteProgramGroup), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(Run({DeleteProgramGroup}), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_TRUE(fixture::Exists(sentinel + "\\keep.lnk"));
     EXPECT_EQ(Bar(), 0);
 }

@@ -5,6 +5,7 @@
 #include "support/Fixture.h"
 #include "support/Text.h"
 #include "vcl/platform/Handles.h"
+#include "vcl/platform/MachineMutex.h"
 #include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Text.h"
 
@@ -604,26 +605,31 @@ TEST_F(Unattended, AnUnknownArgumentEndsAtOnceWith1639AndNorestartIsTaken) {
     }
 }
 
+// The run that removes holds the machine's mutex: runs started meanwhile remove nothing and end
+// with 1618, each writing whole lines into the one log; once the mutex is free, a run removes.
 TEST_F(Unattended, OfTwoRunsAtOnceOneRemovesAndTheOtherGives1618) {
-    // Enough files that the first run is still deleting when the second has started.
-    constexpr int kFiles = 9000;
-    for (int i = 0; i < kFiles; ++i)
-        fixture::MakeFile(program + "\\Datei" + std::to_string(i) + ".dat", "");
-    WatchedRun first("/S \"/LOG=" + log + "\"");
-    ASSERT_TRUE(WaitFor([&] { return !fixture::Exists(program + "\\Beispiel.tv8"); }))
-        << "the first run has started deleting";
-    WatchedRun second("/S \"/LOG=" + log + "\"");
-    EXPECT_EQ(second.Wait(), kAnotherRun);
-    EXPECT_EQ(first.Wait(), kSuccess);
+    {
+        // Held as the removing run holds it, by its name in its namespace.
+        vcl::TMachineMutex removing(L"Torvel98-Deinstallation",
+                                    vcl::AdministratorsNamespace(L"Torvel98"));
+        ASSERT_TRUE(removing.Take(0));
+        auto before = fixture::Entries(program);
+        WatchedRun first("/S \"/LOG=" + log + "\"");
+        WatchedRun second("/S \"/LOG=" + log + "\"");
+        EXPECT_EQ(first.Wait(), kAnotherRun);
+        EXPECT_EQ(second.Wait(), kAnotherRun);
+        EXPECT_EQ(fixture::Entries(program), before) << "nothing removed meanwhile";
+    }
+    EXPECT_EQ(RunSilently("/S", ProgramPath()), kSuccess);
     EXPECT_FALSE(fixture::Exists(program));
     EXPECT_FALSE(fixture::Exists(group));
     std::string text = ReadLog(log);
     EXPECT_NE(text.find("Eine andere Deinstallation entfernt gerade Torvel 98"), std::string::npos);
-    // Both runs wrote whole lines into the one log.
+    // Every run wrote whole lines into the one log.
     auto lines = Lines(text);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find(" Exitcode ") == 23; }),
-              2);
+              3);
 }
 
 TEST_F(Unattended, ALogThatCannotBeWrittenChangesNothingOfTheRemoval) {

@@ -74,7 +74,7 @@ std::vector<std::wstring> FinalPaths(vcl::FinalPathFinder& finder,
         if (path.empty()) continue;
         std::wstring finalPath = IsLocalFolderPath(vcl::WithoutLongPrefix(path))
                                      ? finder.Find(path)
-                                     : vcl::ExcludeTrailingBackslash(vcl::FinalPathOf(path));
+                                     : vcl::ExcludeTrailingBackslash(*vcl::FinalPathOf(path));
         if (!finalPath.empty()) found.push_back(std::move(finalPath));
     }
     return found;
@@ -83,8 +83,7 @@ std::vector<std::wstring> FinalPaths(vcl::FinalPathFinder& finder,
 std::vector<FileIdentity> IdentitiesOf(const std::vector<std::wstring>& finalPaths) {
     std::vector<FileIdentity> identities;
     for (const auto& path : finalPaths) {
-        FileIdentity identity;
-        if (vcl::IdentityOf(Openable(path), identity)) AddIdentity(identities, identity);
+        if (auto identity = vcl::IdentityOf(Openable(path))) AddIdentity(identities, *identity);
     }
     return identities;
 }
@@ -97,11 +96,10 @@ std::vector<FileIdentity> IdentitiesWithTheirWays(const std::vector<std::wstring
     std::unordered_set<std::wstring> met;
     for (const auto& path : finalPaths) {
         if (!met.insert(path).second) continue;
-        FileIdentity identity;
-        if (vcl::IdentityOf(Openable(path), identity)) AddIdentity(identities, identity);
+        if (auto identity = vcl::IdentityOf(Openable(path))) AddIdentity(identities, *identity);
         for (const auto& parent : ParentsOf(path)) {
             if (!met.insert(vcl::ExcludeTrailingBackslash(parent)).second) break;
-            if (vcl::IdentityOf(parent, identity)) AddIdentity(identities, identity);
+            if (auto identity = vcl::IdentityOf(parent)) AddIdentity(identities, *identity);
         }
     }
     return identities;
@@ -340,10 +338,10 @@ Verdict ProtectedFolders::JudgeByIdentity(const vcl::HeldFolder& folder,
     if (Contains(known.noneInside, identity)) return Verdict::InsideSystemFolder;
     auto parents = ParentsOf(finalPath);
     for (size_t i = 0; i < parents.size(); ++i) {
-        FileIdentity parentIdentity;
-        if (!vcl::IdentityOf(parents[i], parentIdentity)) return Verdict::NotJudged;
-        if (i == 0 && Contains(known.homes, parentIdentity)) break;
-        if (Contains(known.noneInside, parentIdentity)) return Verdict::InsideSystemFolder;
+        vcl::Result<FileIdentity> parentIdentity = vcl::IdentityOf(parents[i]);
+        if (!parentIdentity) return Verdict::NotJudged;
+        if (i == 0 && Contains(known.homes, *parentIdentity)) break;
+        if (Contains(known.noneInside, *parentIdentity)) return Verdict::InsideSystemFolder;
     }
     if (Contains(known.noneHolding, identity) || HoldsByText(finalPath)) return Verdict::Protected;
     return Verdict::Usable;

@@ -140,9 +140,12 @@ std::wstring ReadProgramsPath(RunReport& report, Reading reading) {
 
 void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report,
                                 PassControls controls, const KeptUninstallers* kept) {
+    // The listing ends where the list does (its index beyond the last entry), or at once for a
+    // folder that cannot be listed; any other error is the run's.
     try {
         DeleteListedEntries(folder, report, controls, kept);
-    } catch (const std::exception&) {
+    } catch (const vcl::EStringListError&) {
+    } catch (const vcl::EInOutError&) {
     }
 }
 
@@ -233,15 +236,17 @@ void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassCon
 
 ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& report) {
     // Reading the values and judging the folders again is no event of the run.
+    // A value that cannot be read leaves its folder out of the search: the removal's own step
+    // reads it again and reports it.
     RunReport quiet(RunReport::Mode::Quiet);
     std::wstring path, programs;
     try {
         path = ReadProgramPath(quiet, Reading::OnlyToLook);
-    } catch (const std::exception&) {
+    } catch (const vcl::Exception&) {
     }
     try {
         programs = ReadProgramsPath(quiet, Reading::OnlyToLook);
-    } catch (const std::exception&) {
+    } catch (const vcl::Exception&) {
     }
     vcl::HeldFolder folder = OpenProgramFolder(path, machine.guard, quiet);
     std::vector<std::wstring> files = folder.FilePaths();

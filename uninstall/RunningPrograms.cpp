@@ -47,18 +47,12 @@ std::optional<std::wstring_view> NameInFolder(std::wstring_view nativeImage,
 }
 
 vcl::FileIdentity OwnProgramFile() {
-    static const vcl::FileIdentity own = [] {
-        vcl::FileIdentity identity;
-        vcl::IdentityOf(vcl::ModuleFileName(), identity);
-        return identity;
-    }();
+    static const vcl::FileIdentity own = *vcl::IdentityOf(vcl::ModuleFileName());
     return own;
 }
 
 vcl::FileIdentity ProgramFileOf(HANDLE process) {
-    vcl::FileIdentity image;
-    vcl::IdentityOf(vcl::ProcessImagePath(process), image);
-    return image;
+    return *vcl::IdentityOf(vcl::ProcessImagePath(process));
 }
 
 bool RunsOwnProgramFile(HANDLE process, const vcl::HeldFolder& folder) {

@@ -205,11 +205,11 @@ bool DeleteEndedImage(const vcl::HeldFolder& folder, const std::wstring& name) {
 // a copy in a helper folder of the place where helper folders are made, by that place's
 // identity, never a program started elsewhere by hand.
 void ForgetOwnCopy() {
-    std::wstring own = vcl::FinalPathOf(vcl::ModuleFileName());
+    std::wstring own = *vcl::FinalPathOf(vcl::ModuleFileName());
     std::wstring folder = vcl::ExtractFileDir(own);
-    vcl::FileIdentity parent, base;
-    if (!vcl::IdentityOf(vcl::ExtractFilePath(folder), parent) ||
-        !vcl::IdentityOf(HelperFolderBase(), base) || !(parent == base) ||
+    vcl::Result<vcl::FileIdentity> parent = vcl::IdentityOf(vcl::ExtractFilePath(folder));
+    vcl::Result<vcl::FileIdentity> base = vcl::IdentityOf(HelperFolderBase());
+    if (!parent || !base || *parent != *base ||
         vcl::ExtractFileName(folder).rfind(kHelperFolderPrefix, 0) != 0)
         return;
     MoveFileExW(own.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -242,12 +242,11 @@ int CarryOut(const HelperRequest& request) {
 } // namespace
 
 std::optional<std::wstring> OwnFileIn(const vcl::HeldFolder& folder) {
-    std::wstring own = vcl::FinalPathOf(vcl::ModuleFileName());
+    std::wstring own = *vcl::FinalPathOf(vcl::ModuleFileName());
     size_t slash = own.find_last_of(L'\\');
     if (slash == std::wstring::npos) return std::nullopt;
-    vcl::FileIdentity parent;
-    if (!vcl::IdentityOf(own.substr(0, slash + 1), parent) || !(parent == folder.Identity()))
-        return std::nullopt;
+    vcl::Result<vcl::FileIdentity> parent = vcl::IdentityOf(own.substr(0, slash + 1));
+    if (!parent || *parent != folder.Identity()) return std::nullopt;
     return own;
 }
 

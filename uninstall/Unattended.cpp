@@ -31,7 +31,7 @@ int RunUnattended(const RunOptions& options, vcl::TLogFile& log, PassControls co
     if (mutex.Exists())
         log.Write(L"Sperre: " + mutex.Name());
     else
-        log.Write(vcl::Format("Sperre nicht verfügbar (Fehler %lu)", mutex.OpenError()));
+        log.Write(vcl::Format("Sperre nicht verfügbar (Fehler %lu)", mutex.Error()));
     if (!mutex.Exists() || mutex.Take(0)) {
         // A mark for the next restart is the system's to carry out, and a run without
         // administrator rights could only make it in places that users may change: such a run

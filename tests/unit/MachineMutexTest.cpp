@@ -101,7 +101,7 @@ TEST(MachineMutex, AMutexMadeElsewhereHoldsOffOnlyARunInTheSameNamespace) {
         HeldElsewhere other(c.heldElsewhere);
         ASSERT_TRUE(other.Holds());
         vcl::TMachineMutex mutex(kName, c.ownNamespace ? own.Where() : vcl::PublicNamespace());
-        ASSERT_TRUE(mutex.Exists()) << mutex.OpenError();
+        ASSERT_TRUE(mutex.Exists()) << mutex.Error();
         EXPECT_EQ(mutex.Take(0), c.taken);
     }
 }
@@ -109,7 +109,7 @@ TEST(MachineMutex, AMutexMadeElsewhereHoldsOffOnlyARunInTheSameNamespace) {
 TEST(MachineMutex, ANamespaceThatCouldNotBeOpenedMakesNoMutexAnywhere) {
     vcl::TMachineMutex mutex(kName, {{}, {}, ERROR_ACCESS_DENIED});
     EXPECT_FALSE(mutex.Exists());
-    EXPECT_EQ(mutex.OpenError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(mutex.Error(), DWORD(ERROR_ACCESS_DENIED));
     EXPECT_FALSE(mutex.Take(0));
     vcl::UniqueKernelObject publicOne(OpenMutexW(SYNCHRONIZE, FALSE, kGlobalName));
     EXPECT_FALSE(publicOne) << "fell back to the name that anyone can make first";
@@ -121,7 +121,7 @@ TEST(MachineMutex, WithoutBoundariesTheAdministratorsNamespaceIsThePublicOne) {
     vcl::UniqueBoundaryDescriptor boundary(CreateBoundaryDescriptorW(kName, 0));
     ASSERT_FALSE(boundary) << "this system has boundary descriptors: not the Wine this test knows";
     vcl::TMachineMutex mutex(kName, vcl::AdministratorsNamespace(kName));
-    ASSERT_TRUE(mutex.Exists()) << mutex.OpenError();
+    ASSERT_TRUE(mutex.Exists()) << mutex.Error();
     EXPECT_EQ(mutex.Name(), kGlobalName);
     EXPECT_TRUE(mutex.Take(0));
     HeldElsewhere other(kGlobalName);

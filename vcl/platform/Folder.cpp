@@ -414,18 +414,20 @@ bool SameFile(HANDLE a, HANDLE b) {
     return identity != FileIdentity{} && identity == IdentityOfHandle(b);
 }
 
-bool IdentityOf(const std::wstring& path, FileIdentity& identity) {
+Result<FileIdentity> IdentityOf(const std::wstring& path) {
     DWORD error;
     UniqueFile file = OpenByPath(path, FILE_READ_ATTRIBUTES, error);
-    if (!file) return false;
-    identity = IdentityOfHandle(file.get());
-    return true;
+    if (!file) return Result<FileIdentity>::Failure(error);
+    return IdentityOfHandle(file.get());
 }
 
-std::wstring FinalPathOf(const std::wstring& path) {
+Result<std::wstring> FinalPathOf(const std::wstring& path) {
     DWORD error;
     UniqueFile file = OpenByPath(path, FILE_READ_ATTRIBUTES, error);
-    return file ? FinalPathOfHandle(file.get()) : std::wstring();
+    if (!file) return Result<std::wstring>::Failure(error);
+    std::wstring finalPath = FinalPathOfHandle(file.get());
+    if (finalPath.empty()) return Result<std::wstring>::Failure(ERROR_PATH_NOT_FOUND);
+    return finalPath;
 }
 
 namespace {

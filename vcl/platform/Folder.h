@@ -151,11 +151,11 @@ ULONGLONG FileIndexOfHandle(HANDLE file);
 // Whether two open files or folders are one, by identity: their numbers are compared first, and
 // their volumes only when those agree.
 bool SameFile(HANDLE a, HANDLE b);
-// The identity of an existing file or folder, links followed; false when it cannot be opened.
-bool IdentityOf(const std::wstring& path, FileIdentity& identity);
-// The path the system gives an existing file or folder, links resolved ("C:\A\b.txt"); empty
-// when it cannot be opened.
-std::wstring FinalPathOf(const std::wstring& path);
+// The identity of an existing file or folder, links followed; the error when it cannot be opened.
+Result<FileIdentity> IdentityOf(const std::wstring& path);
+// The path the system gives an existing file or folder, links resolved ("C:\A\b.txt"); the error
+// when it cannot be opened or the system names it by no path.
+Result<std::wstring> FinalPathOf(const std::wstring& path);
 
 // The final paths of many folders named by text, each found with as few opens as its text
 // allows. A part of a path whose attributes show no link, junction or mount point, and whose

@@ -35,12 +35,12 @@ TLogFile::TLogFile(const HeldFolder& folder, std::wstring_view name, Creation cr
     // Append access cannot truncate or overwrite; others may read and log as well.
     Result<UniqueFile> opened = folder.OpenForAppending(name, creation);
     if (!opened) {
-        openError_ = opened.Error();
+        error_ = opened.Error();
         return;
     }
     file_ = std::move(*opened);
     if (unsigned long refused = CheckPlainFile(file_.get())) {
-        openError_ = refused;
+        error_ = refused;
         file_.reset();
     }
 }

@@ -24,7 +24,7 @@ public:
     // Whether no one but the administrators can change the open file (see AccessList).
     bool OnlyAdministratorsMayChange() const;
     // Why the file could not be opened: the system's error code, 0 when it is open or unnamed.
-    unsigned long OpenError() const { return openError_; }
+    unsigned long Error() const { return error_; }
     // Appends one line: the time, then the text (in the program's code page). Line breaks in it
     // become blanks, so that a value read from elsewhere cannot pose as a line of its own. A
     // failed write is passed over.
@@ -33,7 +33,7 @@ public:
 
 private:
     UniqueFile file_;
-    unsigned long openError_ = 0;
+    unsigned long error_ = 0;
 };
 
 } // namespace vcl

@@ -61,12 +61,12 @@ ObjectNamespace AdministratorsNamespace(const wchar_t* name) {
 TMachineMutex::TMachineMutex(const wchar_t* name, ObjectNamespace where)
     : namespace_(std::move(where)) {
     if (namespace_.error) {
-        openError_ = namespace_.error;
+        error_ = namespace_.error;
         return;
     }
     name_ = namespace_.prefix + L"\\" + name;
     mutex_.reset(CreateMutexW(nullptr, FALSE, name_.c_str()));
-    if (!mutex_) openError_ = GetLastError();
+    if (!mutex_) error_ = GetLastError();
 }
 
 TMachineMutex::~TMachineMutex() {

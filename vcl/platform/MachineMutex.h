@@ -37,7 +37,7 @@ public:
 
     // Whether the mutex could be opened or made at all; the system's code when not.
     bool Exists() const { return bool(mutex_); }
-    unsigned long OpenError() const { return openError_; }
+    unsigned long Error() const { return error_; }
     // The name the mutex was opened by, its namespace's prefix first.
     const std::wstring& Name() const { return name_; }
     // Takes the mutex, waiting up to the time; whether this process now holds it. One that a
@@ -49,7 +49,7 @@ private:
     ObjectNamespace namespace_;
     std::wstring name_;
     UniqueKernelObject mutex_;
-    unsigned long openError_ = 0;
+    unsigned long error_ = 0;
     bool held_ = false;
 };
 

@@ -5,7 +5,6 @@
 #include "vcl/Dialogs.h"
 #include "vcl/platform/SysUtils.h"
 
-#include <stdexcept>
 
 TUninstallF* UninstallF = nullptr;
 
@@ -66,7 +65,7 @@ bool ProgramsOfTheProductClosed(const MachineSurvey& machine, RunReport& report)
 
 TRemovalRun::TRemovalRun(TUninstallF& form)
     : report(RunReport::Mode::Window, form.log_), form_(form) {
-    if (form_.run_) throw std::logic_error("a run of JA lasts already");
+    if (form_.run_) throw vcl::Exception("Eine Deinstallation läuft bereits");
     form_.run_ = this;
 }
 
@@ -75,7 +74,7 @@ TRemovalRun::~TRemovalRun() {
 }
 
 TRemovalRun& TUninstallF::Run() const {
-    if (!run_) throw std::logic_error("no run of JA lasts");
+    if (!run_) throw vcl::Exception("Keine Deinstallation läuft");
     return *run_;
 }
 

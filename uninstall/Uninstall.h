@@ -34,7 +34,7 @@ public:
     // The controls the removal's passes list and step with, in this window or, never shown, in
     // the unattended run.
     PassControls Passes() { return {*FileListBox1, *PB1}; }
-    // The run of "JA" that lasts now; raises std::logic_error outside one.
+    // The run of "JA" that lasts now; raises vcl::Exception outside one.
     TRemovalRun& Run() const;
 
 private:

@@ -1,8 +1,8 @@
 // The uninstaller's entry: ask, and on "JA" remove Torvel 98; or, with a switch for deployment
 // tools, remove it at once without a window.
 #include "uninstall/DryRun.h"
+#include "uninstall/RemovalHelper.h"
 #include "uninstall/RunLog.h"
-#include "uninstall/SelfRemoval.h"
 #include "uninstall/Unattended.h"
 #include "uninstall/Uninstall.h"
 

@@ -1,6 +1,7 @@
 // The uninstaller usually lies in the program folder it empties, and a running program's file
 // cannot be deleted. A helper, a copy of the program in a temporary folder, waits for the
-// uninstaller's process to end and then deletes its file, and the emptied folder with it.
+// uninstaller's process to end and then deletes its file, and the emptied folder with it (see
+// RemovalHelper). This is the uninstaller's side: it starts the helper.
 #pragma once
 
 #include "vcl/platform/Folder.h"
@@ -22,7 +23,3 @@ bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::wstring& file);
 // copy where no user can rename its folder.
 bool HandOverRemovalAfterExit(const vcl::HeldFolder& folder, const std::wstring& ownFile,
                               bool removeFolder);
-
-// The helper's side. Nothing when the command line is not the helper's own, so the program
-// runs as usual; otherwise the helper's exit code once it has done its work or refused it.
-std::optional<int> RunAsRemovalHelper(const wchar_t* commandLine);

@@ -6,6 +6,7 @@
 
 #include "Profiles.h"
 
+#include "vcl/platform/FinalPathFinder.h"
 #include "vcl/platform/Folder.h"
 
 #include <optional>

@@ -5,6 +5,7 @@
 // profile's folder showed; and the ways below a held folder, which lead through no link.
 #include "support/Fixture.h"
 #include "uninstall/FolderGuard.h"
+#include "vcl/platform/FinalPathFinder.h"
 #include "vcl/platform/Folder.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SystemFolders.h"

@@ -1,7 +1,7 @@
 #include "Application.h"
 
 #include "Classes.h"
-#include "ControlRegistration.h"
+#include "StandardControls.h"
 #include "vcl/platform/SysUtils.h"
 
 namespace vcl {

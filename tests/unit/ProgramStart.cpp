@@ -1,6 +1,6 @@
 // The unit tests' process has the control classes registered, as the program has at start-up.
 #include "controls/Mylabel.h"
-#include "vcl/ControlRegistration.h"
+#include "vcl/StandardControls.h"
 
 #include <gtest/gtest.h>
 

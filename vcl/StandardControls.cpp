@@ -1,4 +1,4 @@
-#include "ControlRegistration.h"
+#include "StandardControls.h"
 
 #include "Buttons.h"
 #include "Classes.h"

@@ -4,12 +4,7 @@
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Text.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <atomic>
-#include <iterator>
-#include <stdexcept>
 
 namespace fixture {
 

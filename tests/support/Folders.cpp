@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <stdexcept>
 
 namespace fixture {

@@ -2,18 +2,10 @@
 
 #include "Folders.h"
 #include "RegistryValues.h"
-
-#include <sddl.h>
-
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Text.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
-#include <iterator>
 #include <stdexcept>
 
 namespace fixture {

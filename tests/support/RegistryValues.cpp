@@ -5,12 +5,9 @@
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Text.h"
 
-#include <gtest/gtest.h>
-
 #include <sddl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <stdexcept>
 

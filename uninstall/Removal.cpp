@@ -58,8 +58,11 @@ void DeleteListedEntries(const vcl::HeldFolder& folder, RunReport& report, PassC
         if (kept && kept->Holds(name)) {
             report.EntryKeptToTheEnd(listed);
         } else {
-            vcl::Result<> deleted = folder.DeleteFile(name);
-            report.Entry(folder, listed, name, bool(deleted), deleted.Error());
+            if (vcl::Result<> deleted = folder.DeleteFile(name))
+                report.Entry(folder, listed, name, true, 0);
+            else
+                ReportEntryNotDeleted(report, controls.restartMarks, folder, listed, name,
+                                      deleted.Error());
         }
         controls.progress.StepBy(1);
     }
@@ -76,10 +79,10 @@ void LeaveCurrentFolder() {
 
 // Removes the emptied program folder; the uninstallers kept to the end keep it until then.
 // Whether the folder is gone, or goes at the end.
-bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report) {
+bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report, RestartMarks* marks) {
     if (!folder) return false;
     if (vcl::Result<> removed = folder.Remove(); !removed) {
-        report.FolderKept(removed.Error());
+        ReportFolderKept(report, marks, folder, removed.Error());
         return report.FolderGoes();
     }
     report.FolderRemoved();
@@ -188,7 +191,7 @@ void DeleteProgramFolder(RunReport& report, const MachineSurvey& machine, PassCo
         report.FolderKept(path.empty() ? ERROR_FILE_NOT_FOUND : opened.Error());
     }
     LeaveCurrentFolder();
-    if (!RemoveProgramFolder(kept.Folder(), report))
+    if (!RemoveProgramFolder(kept.Folder(), report, controls.restartMarks))
         report.Message("Verzeichnis konnte nicht gelöscht werden! 095");
 }
 
@@ -200,8 +203,8 @@ void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassCon
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Programs", error, "Registry Fehler! 093", report);
     }
-    OtherStartMenus others =
-        RemoveGroupsFromOtherStartMenus(ownPrograms, guard, machine.startMenus, report);
+    OtherStartMenus others = RemoveGroupsFromOtherStartMenus(ownPrograms, guard, machine.startMenus,
+                                                             report, controls.restartMarks);
     report.BeginFolder("Gruppe", ownPrograms, Pass::OwnGroup);
     GroupSearch own;
     try {
@@ -226,7 +229,7 @@ void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassCon
     DeleteListedEntriesQuietly(own.group, report, controls);
     LeaveCurrentFolder();
     if (vcl::Result<> removed = own.group.Remove(); !removed) {
-        report.FolderKept(removed.Error());
+        ReportFolderKept(report, controls.restartMarks, own.group, removed.Error());
         throw vcl::EInOutError(removed.Error());
     }
     report.FolderRemoved();

@@ -28,11 +28,13 @@ struct MachineSurvey {
     ProtectedFolders guard;
 };
 
-// The window's controls that the passes work through, shown or not: the file list that lists
-// each folder and the bar that steps once per entry.
+// What the passes work through: the window's controls, shown or not (the file list that lists
+// each folder and the bar that steps once per entry), and the restart marks that an unattended
+// run hands files in use to (none in the window run).
 struct PassControls {
     vcl::TFileListBox& fileList;
     vcl::TProgressBar& progress;
+    RestartMarks* restartMarks = nullptr;
 };
 
 // The steps of the removal run, in the order "JA" calls them. They tell the report what they

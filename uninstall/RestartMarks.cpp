@@ -1,6 +1,7 @@
 #include "RestartMarks.h"
 
 #include "AdminFolder.h"
+#include "RunReport.h"
 
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
@@ -66,12 +67,43 @@ const vcl::HeldFolder* RestartMarks::RestartFolderFor(const vcl::HeldFolder& hel
     return &folder;
 }
 
-bool RestartMarks::MarkInPlace(const std::string& passName, const std::wstring& finalPath,
+bool RestartMarks::MarkInPlace(const std::string& passName, const vcl::HeldFolder& folder,
                                const std::vector<std::wstring>& names) {
+    std::wstring finalPath = folder.FinalPath();
+    if (names.empty() || finalPath.empty()) return false;
+    // A mark goes by path: only where no user can change the way to the files are they marked.
+    if (!OnlyAdministratorsCanChangeTheWay(folder)) {
+        for (const std::wstring& name : names)
+            log_.Write(vcl::Widen(passName + ": bleibt, da Benutzer den Weg zur Datei ändern "
+                                             "können: ") +
+                       vcl::JoinPath(finalPath, name) +
+                       L" (das Programm schließen, das sie verwendet, und die Deinstallation "
+                       L"erneut ausführen)");
+        return false;
+    }
     for (const std::wstring& name : names) {
         std::wstring path = vcl::JoinPath(finalPath, name);
         if (!MarkForDeletionAtRestart(path)) return false;
         log_.Write(vcl::Widen(passName + ": beim nächsten Neustart: ") + path);
     }
     return MarkForDeletionAtRestart(finalPath);
+}
+
+void ReportEntryNotDeleted(RunReport& report, RestartMarks* marks, const vcl::HeldFolder& folder,
+                           const std::string& listed, const std::wstring& name,
+                           unsigned long error) {
+    if (marks && report.InUse(folder, listed, name, error)) {
+        if (RestartMarks::Move move = marks->MoveAside(folder, name);
+            move != RestartMarks::Move::NotMoved) {
+            report.MovedAside(listed, move);
+            return;
+        }
+    }
+    report.Entry(folder, listed, name, false, error);
+}
+
+void ReportFolderKept(RunReport& report, RestartMarks* marks, const vcl::HeldFolder& folder,
+                      unsigned long error) {
+    bool marked = marks && marks->MarkInPlace(report.FolderName(), folder, report.InUseAlone());
+    report.FolderKept(error, marked);
 }

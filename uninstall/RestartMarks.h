@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class RunReport;
+
 class RestartMarks {
 public:
     // Writes what it does to the log.
@@ -31,10 +33,11 @@ public:
     // The folder it came from may be one that a user can swap for a junction before the restart.
     Move MoveAside(const vcl::HeldFolder& folder, const std::wstring& name);
 
-    // Marks the files in use (their names in the folder whose final path is given), then the
-    // folder, which is empty by then: the system removes them in the order they were marked.
-    // Only for a folder to which no user can change the way. Whether all were marked.
-    bool MarkInPlace(const std::string& passName, const std::wstring& finalPath,
+    // Marks the files in use (their names in the folder held), then the folder, which is empty
+    // by then: the system removes them in the order they were marked. Only where no user can
+    // change the way to the folder; otherwise the log says that they stay and what to do.
+    // Whether all were marked.
+    bool MarkInPlace(const std::string& passName, const vcl::HeldFolder& folder,
                      const std::vector<std::wstring>& names);
 
 private:
@@ -46,3 +49,14 @@ private:
     std::vector<std::pair<std::wstring, vcl::HeldFolder>> restartFolders_;
     int moved_ = 0;
 };
+
+// A listed entry that could not be deleted (the system's error code why): a file in use goes to
+// the restart marks, where given, and the report hears what became of it.
+void ReportEntryNotDeleted(RunReport& report, RestartMarks* marks, const vcl::HeldFolder& folder,
+                           const std::string& listed, const std::wstring& name,
+                           unsigned long error);
+// The folder held could not be removed (the system's error code why): when nothing of the
+// product is left in it but files in use, the restart marks, where given, mark them where they
+// lie; then the report hears how the folder ended.
+void ReportFolderKept(RunReport& report, RestartMarks* marks, const vcl::HeldFolder& folder,
+                      unsigned long error);

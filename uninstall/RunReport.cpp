@@ -1,7 +1,5 @@
 #include "RunReport.h"
 
-#include "AdminFolder.h"
-
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "vcl/platform/Paths.h"
@@ -34,7 +32,7 @@ bool IsDotEntry(const std::string& listed) {
 }
 
 // Another process holds the file open without letting it be deleted.
-bool InUse(unsigned long error) {
+bool IsInUseError(unsigned long error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
            error == ERROR_USER_MAPPED_FILE;
 }
@@ -123,19 +121,31 @@ void RunReport::Entry(const vcl::HeldFolder& held, const std::string& listed,
             (folder->finalPath.empty() ? name : vcl::JoinPath(folder->finalPath, name)));
     } else {
         ++folder->failed;
-        if (InUse(error) || (error == ERROR_ACCESS_DENIED && runningFiles_.Holds(held, name))) {
-            if (MovedAsideForRestart(held, name)) {
-                Log(folder->name + ": in Gebrauch: " + listed);
-                return;
-            }
+        if (InUse(held, listed, name, error))
             folder->inUse.push_back(name);
-            if (marks_ && !folder->wayOnlyAdministrators)
-                folder->wayOnlyAdministrators = OnlyAdministratorsCanChangeTheWay(held);
-        } else
+        else
             folder->othersRemain = true;
         Log(vcl::Format("%s: nicht gelöscht: %s (Fehler %lu)", folder->name.c_str(), listed.c_str(),
                         error));
     }
+}
+
+bool RunReport::InUse(const vcl::HeldFolder& folder, const std::string& listed,
+                      const std::wstring& name, unsigned long error) {
+    if (IsFolderEntry(listed)) return false;
+    return IsInUseError(error) ||
+           (error == ERROR_ACCESS_DENIED && runningFiles_.Holds(folder, name));
+}
+
+void RunReport::MovedAside(const std::string& listed, RestartMarks::Move move) {
+    Folder* folder = Current();
+    if (!folder) return;
+    ++folder->listed;
+    ++folder->failed;
+    // A file that is out of the product's folder but marked nowhere would stay for good.
+    if (move == RestartMarks::Move::NotMarked) stepFailed_ = true;
+    restartNeeded_ = true;
+    Log(folder->name + ": in Gebrauch: " + listed);
 }
 
 void RunReport::EntryKeptToTheEnd(const std::string& listed) {
@@ -174,7 +184,18 @@ void RunReport::FolderRemoved() {
     End(FolderEnd::Removed, "entfernt");
 }
 
-void RunReport::FolderKept(unsigned long error) {
+std::string RunReport::FolderName() const {
+    const Folder* folder = Current();
+    return folder ? folder->name : std::string();
+}
+
+std::vector<std::wstring> RunReport::InUseAlone() const {
+    const Folder* folder = Current();
+    if (!folder || folder->othersRemain) return {};
+    return folder->inUse;
+}
+
+void RunReport::FolderKept(unsigned long error, bool inUseMarkedInPlace) {
     Folder* folder = Current();
     if (!folder) return;
     bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -182,7 +203,7 @@ void RunReport::FolderKept(unsigned long error) {
     bool onlyWhatStaysByDesign = !folder->othersRemain && folder->inUse.empty();
     if (folder->listed == 0 && missing) {
         End(FolderEnd::Absent, "nicht vorhanden");
-    } else if (!folder->othersRemain && !folder->inUse.empty() && MarkedInPlace(*folder)) {
+    } else if (!folder->othersRemain && !folder->inUse.empty() && inUseMarkedInPlace) {
         End(FolderEnd::InUse, vcl::Format("mit %u Datei(en) in Gebrauch zum Entfernen beim "
                                           "nächsten Neustart vorgemerkt",
                                           unsigned(folder->inUse.size())));
@@ -209,31 +230,6 @@ void RunReport::End(FolderEnd end, const std::string& how) {
             (folder->keptToTheEnd ? vcl::Format(", %d bis zum Ende behalten", folder->keptToTheEnd)
                                   : std::string()));
     Log(folder->name + " " + how);
-}
-
-bool RunReport::MovedAsideForRestart(const vcl::HeldFolder& held, const std::wstring& name) {
-    if (!marks_) return false;
-    RestartMarks::Move move = marks_->MoveAside(held, name);
-    if (move == RestartMarks::Move::NotMoved) return false;
-    // A file that is out of the product's folder but marked nowhere would stay for good.
-    if (move == RestartMarks::Move::NotMarked) stepFailed_ = true;
-    restartNeeded_ = true;
-    return true;
-}
-
-// A mark goes by path: only where no user can change the way to the files are they marked.
-bool RunReport::MarkedInPlace(const Folder& folder) {
-    if (!marks_ || folder.finalPath.empty()) return false;
-    if (!folder.wayOnlyAdministrators.value_or(false)) {
-        for (const std::wstring& name : folder.inUse)
-            Log(vcl::Widen(folder.name +
-                           ": bleibt, da Benutzer den Weg zur Datei ändern können: ") +
-                vcl::JoinPath(folder.finalPath, name) +
-                L" (das Programm schließen, das sie verwendet, und die Deinstallation erneut "
-                L"ausführen)");
-        return false;
-    }
-    return marks_->MarkInPlace(folder.name, folder.finalPath, folder.inUse);
 }
 
 bool RunReport::FolderStays() const {

@@ -1,6 +1,6 @@
 // What a removal run reports as it goes, and what it comes to. The window run shows the run's
-// messages; the unattended run shows nothing, has files in use marked for removal at the next
-// restart and takes its exit code from how each folder ended; a quiet report, for looking
+// messages; the unattended run shows nothing, hears which files in use its restart marks took
+// and takes its exit code from how each folder ended; a quiet report, for looking
 // without acting, shows nothing either. Every event goes to the log, where there is one. The
 // report records and decides; it changes nothing on the machine itself.
 #pragma once
@@ -39,8 +39,7 @@ public:
         Unattended, // shows nothing; files in use go to the restart marks, where given
         Quiet,      // shows nothing: a look at the machine that is no event of a run
     };
-    explicit RunReport(Mode mode, vcl::TLogFile* log = nullptr, RestartMarks* marks = nullptr)
-        : mode_(mode), log_(log), marks_(mode == Mode::Unattended ? marks : nullptr) {}
+    explicit RunReport(Mode mode, vcl::TLogFile* log = nullptr) : mode_(mode), log_(log) {}
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
 
@@ -62,11 +61,17 @@ public:
     void BeginFolder(const std::string& name, const std::wstring& path, Pass pass);
     // The guard's decision on the folder held open: anything but usable refuses it.
     void Judged(Verdict verdict, const vcl::HeldFolder& folder);
+    // Whether a listed file of the folder that could not be deleted, with the system's error
+    // code why, is in use: "access denied" means in use too when the file is a running
+    // program's. A folder entry ("[name]") never is.
+    bool InUse(const vcl::HeldFolder& folder, const std::string& listed, const std::wstring& name,
+               unsigned long error);
     // One listed entry of the folder, as the list shows it ("[name]" for a folder) and by its
-    // own name: deleted, or the system's error code why not. A file in use stays for the next
-    // restart; "access denied" means in use too when the file is a running program's.
+    // own name: deleted, or the system's error code why not. A file in use stays.
     void Entry(const vcl::HeldFolder& folder, const std::string& listed, const std::wstring& name,
                bool deleted, unsigned long error);
+    // A listed file in use that the restart marks moved out of the folder, as they tell.
+    void MovedAside(const std::string& listed, RestartMarks::Move move);
     // A listed uninstaller that an entry in Apps & features starts: it is not deleted before the
     // run knows that the entries go (see KeptUninstallers).
     void EntryKeptToTheEnd(const std::string& listed);
@@ -78,8 +83,14 @@ public:
     // A link or junction stood in the group's place and was deleted itself.
     void LinkRemoved();
     void FolderRemoved();
-    // The folder's removal failed with the system's error code.
-    void FolderKept(unsigned long error);
+    // The current folder's files in use, when nothing else of the product is left in it; empty
+    // otherwise. Only then may they be marked where they lie.
+    std::vector<std::wstring> InUseAlone() const;
+    // How the log calls the current pass's folder ("Programmordner"); empty without one.
+    std::string FolderName() const;
+    // The folder's removal failed with the system's error code; its files in use may have been
+    // marked where they lie, with the folder.
+    void FolderKept(unsigned long error, bool inUseMarkedInPlace = false);
 
     // Whether the current pass's folder ended with something of the product left in it, or was
     // refused.
@@ -101,8 +112,6 @@ private:
         int listed = 0, deleted = 0, failed = 0, folders = 0, keptToTheEnd = 0;
         bool subfolders = false;
         std::vector<std::wstring> inUse;
-        // Whether no user can change the way to the folder, judged at its first file in use.
-        std::optional<bool> wayOnlyAdministrators;
         bool othersRemain = false;
         std::optional<FolderEnd> end;
         // How it ended, in the log's words.
@@ -112,10 +121,6 @@ private:
     Folder* Current() { return folders_.empty() ? nullptr : &folders_.back(); }
     const Folder* Current() const { return folders_.empty() ? nullptr : &folders_.back(); }
     void End(FolderEnd end, const std::string& how);
-    // Whether the file in use was moved aside for the restart, as the marks tell.
-    bool MovedAsideForRestart(const vcl::HeldFolder& held, const std::wstring& name);
-    // Whether the folder's files in use, and the folder, are marked where they lie.
-    bool MarkedInPlace(const Folder& folder);
 
     template <class Text> void Log(const Text& text) {
         if (log_) log_->Write(text);
@@ -123,7 +128,6 @@ private:
 
     Mode mode_;
     vcl::TLogFile* log_;
-    RestartMarks* marks_;
     std::vector<Folder> folders_;
     bool stepFailed_ = false;
     RunningProgramFiles runningFiles_;

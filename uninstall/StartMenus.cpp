@@ -107,15 +107,18 @@ bool HoldsEntry(const std::vector<vcl::FolderEntry>& entries, std::wstring_view 
 }
 
 // Every entry of the group through its handle, by its own name; subfolders stay.
-void DeleteEntries(const vcl::HeldFolder& group, RunReport& report) {
+void DeleteEntries(const vcl::HeldFolder& group, RunReport& report, RestartMarks* marks) {
     for (const vcl::FolderEntry& entry : group.List()) {
         if (entry.IsSelfOrParent()) continue;
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             report.Entry(group, "[" + vcl::Narrow(entry.name) + "]", entry.name, false, 0);
             continue;
         }
-        vcl::Result<> deleted = group.DeleteFile(entry.name);
-        report.Entry(group, vcl::Narrow(entry.name), entry.name, bool(deleted), deleted.Error());
+        if (vcl::Result<> deleted = group.DeleteFile(entry.name))
+            report.Entry(group, vcl::Narrow(entry.name), entry.name, true, 0);
+        else
+            ReportEntryNotDeleted(report, marks, group, vcl::Narrow(entry.name), entry.name,
+                                  deleted.Error());
     }
 }
 
@@ -127,7 +130,7 @@ struct PassEnd {
 };
 
 PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const ProtectedFolders& guard,
-                      RunReport& report) {
+                      RunReport& report, RestartMarks* marks) {
     const vcl::HeldFolder& programs = menu.folder;
     if (metBefore) {
         report.Event(vcl::Widen(menu.name + ": schon betrachtet: ") + menu.programs);
@@ -152,9 +155,9 @@ PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const Protecte
     if (search.outcome == GroupSearch::NoGroup) report.FolderKept(search.error);
     if (search.outcome == GroupSearch::Refused) return {false, ERROR_ACCESS_DENIED};
     if (search.outcome != GroupSearch::Found) return {};
-    DeleteEntries(search.group, report);
+    DeleteEntries(search.group, report, marks);
     if (vcl::Result<> removed = search.group.Remove(); !removed) {
-        report.FolderKept(removed.Error());
+        ReportFolderKept(report, marks, search.group, removed.Error());
         // Files in use that go at the next restart are no group that stays.
         return {false, report.FolderStays() ? removed.Error() : 0};
     }
@@ -264,11 +267,12 @@ StartMenuVisit OwnStartMenu(const std::wstring& ownPrograms) {
 
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
                                                 const ProtectedFolders& guard,
-                                                const StartMenus& menus, RunReport& report) {
+                                                const StartMenus& menus, RunReport& report,
+                                                RestartMarks* marks) {
     OtherStartMenus result;
     const StartMenuVisit* ownMenu = menus.Holding(OpenProgramsFolder(ownPrograms));
     for (const StartMenuVisit& menu : menus.All()) {
-        PassEnd end = RemoveGroupIn(menu, !Visited(menu, ownMenu), guard, report);
+        PassEnd end = RemoveGroupIn(menu, !Visited(menu, ownMenu), guard, report, marks);
         if (end.removed) ++result.removed;
         if (!result.failure) result.failure = end.failure;
     }

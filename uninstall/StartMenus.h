@@ -98,10 +98,12 @@ struct OtherStartMenus {
 // Removes the group from the all-users start menu and from the start menu of every profile that
 // the system lists, each held, judged, emptied through its handle and removed as the running
 // account's group is, without a step of the bar; the running account's own Programs folder is
-// left to its own pass. Each start menu is a pass of the report that no run needs.
+// left to its own pass. Each start menu is a pass of the report that no run needs. Files in use
+// go to the restart marks, where given.
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
                                                 const ProtectedFolders& guard,
-                                                const StartMenus& menus, RunReport& report);
+                                                const StartMenus& menus, RunReport& report,
+                                                RestartMarks* marks);
 
 // The files of the group in every start menu, the running account's (ownPrograms) included, as
 // full paths: the Restart Manager is asked which programs keep them.

@@ -42,7 +42,8 @@ int RunUnattended(const RunOptions& options, vcl::TLogFile& log, PassControls co
         else
             log.Write("Ohne Administratorrechte: Dateien in Gebrauch werden nicht für den "
                       "nächsten Neustart vorgemerkt");
-        RunReport report(RunReport::Mode::Unattended, &log, marks ? &*marks : nullptr);
+        RunReport report(RunReport::Mode::Unattended, &log);
+        controls.restartMarks = marks ? &*marks : nullptr;
         MachineSurvey machine;
         CloseProgramsOfTheProduct(options, machine, report);
         KeptUninstallers kept;

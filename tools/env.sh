@@ -144,6 +144,25 @@ own_profile_folders() {
     done < <(find "$prefix/drive_c/users" -type l -print0)
 }
 
+# Runs a command as one named phase of a longer run. When TORVEL_PHASES names a file, the phase's
+# name, start (seconds since TORVEL_PHASES_START), length and exit status are added to it, so the
+# scripts that tools/test starts report their own phases too, and phases that run side by side
+# each keep their own time. A phase that fails is recorded as such and its status returned. Bash
+# ignores errexit inside a command run under `||`: a function run as a phase chains its steps with
+# `&&` or checks them itself.
+phase() {
+    local name=$1 start=$EPOCHREALTIME status=0
+    shift
+    "$@" || status=$?
+    if [ -n "${TORVEL_PHASES:-}" ]; then
+        awk -v name="$name" -v start="$start" -v end="$EPOCHREALTIME" -v status="$status" \
+            -v origin="${TORVEL_PHASES_START:-$start}" \
+            'BEGIN { printf "%s\t%.0f\t%.0f\t%s\n", name, start - origin, end - start, status }' \
+            >>"$TORVEL_PHASES"
+    fi
+    return $status
+}
+
 # Starts a private Xvfb and exports DISPLAY; stop_xvfb ends it. Xvfb picks a free display itself
 # and names it once it accepts connections, so two scripts started together never share one.
 start_xvfb() {

@@ -67,15 +67,16 @@ const vcl::HeldFolder* RestartMarks::RestartFolderFor(const vcl::HeldFolder& hel
     return &folder;
 }
 
-bool RestartMarks::MarkInPlace(const std::string& passName, const vcl::HeldFolder& folder,
+bool RestartMarks::MarkInPlace(std::string_view passName, const vcl::HeldFolder& folder,
                                const std::vector<std::wstring>& names) {
     std::wstring finalPath = folder.FinalPath();
     if (names.empty() || finalPath.empty()) return false;
     // A mark goes by path: only where no user can change the way to the files are they marked.
     if (!OnlyAdministratorsCanChangeTheWay(folder)) {
         for (const std::wstring& name : names)
-            log_.Write(vcl::Widen(passName + ": bleibt, da Benutzer den Weg zur Datei ändern "
-                                             "können: ") +
+            log_.Write(vcl::Widen(std::string(passName) +
+                                  ": bleibt, da Benutzer den Weg zur Datei ändern "
+                                  "können: ") +
                        vcl::JoinPath(finalPath, name) +
                        L" (das Programm schließen, das sie verwendet, und die Deinstallation "
                        L"erneut ausführen)");
@@ -84,7 +85,7 @@ bool RestartMarks::MarkInPlace(const std::string& passName, const vcl::HeldFolde
     for (const std::wstring& name : names) {
         std::wstring path = vcl::JoinPath(finalPath, name);
         if (!MarkForDeletionAtRestart(path)) return false;
-        log_.Write(vcl::Widen(passName + ": beim nächsten Neustart: ") + path);
+        log_.Write(vcl::Widen(std::string(passName) + ": beim nächsten Neustart: ") + path);
     }
     return MarkForDeletionAtRestart(finalPath);
 }
@@ -104,6 +105,7 @@ void ReportEntryNotDeleted(RunReport& report, RestartMarks* marks, const vcl::He
 
 void ReportFolderKept(RunReport& report, RestartMarks* marks, const vcl::HeldFolder& folder,
                       unsigned long error) {
-    bool marked = marks && marks->MarkInPlace(report.FolderName(), folder, report.InUseAlone());
+    const std::vector<std::wstring>* inUse = report.InUseAlone();
+    bool marked = marks && inUse && marks->MarkInPlace(report.FolderName(), folder, *inUse);
     report.FolderKept(error, marked);
 }

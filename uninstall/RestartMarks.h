@@ -37,7 +37,7 @@ public:
     // by then: the system removes them in the order they were marked. Only where no user can
     // change the way to the folder; otherwise the log says that they stay and what to do.
     // Whether all were marked.
-    bool MarkInPlace(const std::string& passName, const vcl::HeldFolder& folder,
+    bool MarkInPlace(std::string_view passName, const vcl::HeldFolder& folder,
                      const std::vector<std::wstring>& names);
 
 private:

@@ -184,15 +184,14 @@ void RunReport::FolderRemoved() {
     End(FolderEnd::Removed, "entfernt");
 }
 
-std::string RunReport::FolderName() const {
+std::string_view RunReport::FolderName() const {
     const Folder* folder = Current();
-    return folder ? folder->name : std::string();
+    return folder ? std::string_view(folder->name) : std::string_view();
 }
 
-std::vector<std::wstring> RunReport::InUseAlone() const {
+const std::vector<std::wstring>* RunReport::InUseAlone() const {
     const Folder* folder = Current();
-    if (!folder || folder->othersRemain) return {};
-    return folder->inUse;
+    return folder && !folder->othersRemain && !folder->inUse.empty() ? &folder->inUse : nullptr;
 }
 
 void RunReport::FolderKept(unsigned long error, bool inUseMarkedInPlace) {

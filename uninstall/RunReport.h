@@ -83,11 +83,11 @@ public:
     // A link or junction stood in the group's place and was deleted itself.
     void LinkRemoved();
     void FolderRemoved();
-    // The current folder's files in use, when nothing else of the product is left in it; empty
+    // The current folder's files in use, when nothing else of the product is left in it; null
     // otherwise. Only then may they be marked where they lie.
-    std::vector<std::wstring> InUseAlone() const;
+    const std::vector<std::wstring>* InUseAlone() const;
     // How the log calls the current pass's folder ("Programmordner"); empty without one.
-    std::string FolderName() const;
+    std::string_view FolderName() const;
     // The folder's removal failed with the system's error code; its files in use may have been
     // marked where they lie, with the folder.
     void FolderKept(unsigned long error, bool inUseMarkedInPlace = false);

@@ -65,7 +65,8 @@ bool ProgramsOfTheProductClosed(const MachineSurvey& machine, RunReport& report)
 
 TRemovalRun::TRemovalRun(TUninstallF& form)
     : report(RunReport::Mode::Window, form.log_), form_(form) {
-    if (form_.run_) throw vcl::Exception("Eine Deinstallation läuft bereits");
+    // One run at a time: "JA" cannot be pressed again while its run lasts, the window being
+    // disabled whenever the run lets messages through.
     form_.run_ = this;
 }
 

@@ -2,7 +2,7 @@
 
 #include "FolderGuard.h"
 #include "Profiles.h"
-#include "RunningPrograms.h"
+#include "RunningImages.h"
 
 #include "vcl/platform/Callback.h"
 #include "vcl/platform/CommandLine.h"

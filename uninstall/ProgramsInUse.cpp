@@ -1,11 +1,11 @@
 #include "ProgramsInUse.h"
 
 #include "RunReport.h"
-#include "RunningPrograms.h"
+#include "RunningImages.h"
 
 #include "vcl/Application.h"
+#include "vcl/platform/ImagePath.h"
 #include "vcl/platform/Paths.h"
-#include "vcl/platform/Process.h"
 #include "vcl/platform/SysUtils.h"
 #include "vcl/platform/SystemLibrary.h"
 #include "vcl/platform/Text.h"

@@ -1,13 +1,13 @@
 #include "RemovalHelper.h"
 
 #include "HelperCommand.h"
-#include "RunningPrograms.h"
+#include "RunningImages.h"
 
 #include "vcl/platform/CommandLine.h"
 #include "vcl/platform/Folder.h"
 #include "vcl/platform/Handles.h"
+#include "vcl/platform/ImagePath.h"
 #include "vcl/platform/Paths.h"
-#include "vcl/platform/Process.h"
 #include "vcl/platform/SysUtils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "ExitCodes.h"
 #include "FolderGuard.h"
 #include "RestartMarks.h"
-#include "RunningPrograms.h"
+#include "RunningImages.h"
 
 #include "vcl/platform/LogFile.h"
 

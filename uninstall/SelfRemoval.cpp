@@ -2,11 +2,11 @@
 
 #include "AdminFolder.h"
 #include "HelperCommand.h"
-#include "RunningPrograms.h"
+#include "RunningImages.h"
 
 #include "vcl/platform/Handles.h"
+#include "vcl/platform/ImagePath.h"
 #include "vcl/platform/Paths.h"
-#include "vcl/platform/Process.h"
 #include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Text.h"
 

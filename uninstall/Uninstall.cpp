@@ -5,7 +5,6 @@
 #include "vcl/Dialogs.h"
 #include "vcl/platform/SysUtils.h"
 
-
 TUninstallF* UninstallF = nullptr;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "uninstall/FolderGuard.h"
 #include "support/Fixture.h"
 #include "uninstall/Removal.h"
-#include "vcl/platform/Process.h"
+#include "vcl/platform/ImagePath.h"
 #include "vcl/platform/SystemFolders.h"
 #include "vcl/platform/Text.h"
 

@@ -1,4 +1,4 @@
-#include "Process.h"
+#include "ImagePath.h"
 
 #include "Text.h"
 

@@ -1,4 +1,5 @@
-// The program files of processes: this one's and another's.
+// The file a process runs (its image), by its path or by the system's native name, and this
+// program's own file.
 #pragma once
 
 #include <windows.h>

@@ -1,5 +1,5 @@
-// The processes that run and the files they run from. A process's program file is known by the
-// system's native name of it, compared as text with a folder held open: a path that another
+// The processes that run and the files (images) they run from. A process's program file is known by
+// the system's native name of it, compared as text with a folder held open: a path that another
 // process names is never opened, so no user can make the run connect to a host of her choice or
 // wait for a server. Only a file in a folder held open is opened, through that folder.
 #pragma once

@@ -1,6 +1,6 @@
-#include "RunningPrograms.h"
+#include "RunningImages.h"
 
-#include "vcl/platform/Process.h"
+#include "vcl/platform/ImagePath.h"
 #include "vcl/platform/Text.h"
 
 #include <windows.h>

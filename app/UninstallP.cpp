@@ -19,26 +19,32 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     vcl::TLogFile log = OpenRunLog(options);
     LogStart(log, commandLine);
     if (!options.unknown.empty()) return RefuseCommandLine(options, log);
-    if (options.list) return ListWhatARemovalWouldDo(log);
+    // The runs without a window list and step with the controls of a window never shown.
+    bool withoutWindow = options.unattended || options.list;
     try {
         vcl::Application().Initialize();
         TmyLabel3d::Register();
         vcl::Application().CreateForm(UninstallF);
     } catch (const std::exception& error) {
         log.Write(std::string("Fehlermeldung: ") + error.what());
-        if (options.unattended) {
+        if (withoutWindow) {
             log.Write("Exitcode 1603");
             return kExitFailure;
         }
         vcl::Application().HandleException(error);
         return 1;
     }
+    if (options.list) return ListWhatARemovalWouldDo(options, log, UninstallF->Passes());
     if (options.help) {
         // A deployment tool waits for no one: an unattended run shows no help either.
         if (!options.unattended) ShowHelp();
         return kExitSuccess;
     }
-    if (options.unattended) return RunUnattended(options, log, UninstallF->Passes());
+    if (options.unattended) {
+        PassControls controls = UninstallF->Passes();
+        controls.kind = RunKind::Unattended;
+        return RunWithoutWindow(options, log, controls);
+    }
     UninstallF->LogTo(log);
     vcl::Application().Run();
     log.Write("Exitcode 0");

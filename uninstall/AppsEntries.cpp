@@ -84,11 +84,33 @@ std::vector<std::wstring> ProgramsOf(HKEY entry) {
     return programs;
 }
 
-// The file opened as itself: a link of that name is no program of the entry.
-bool StartsFile(HKEY entry, const vcl::FileIdentity& file) {
+// The program folder that a removal emptied: held while it stays, and named by the path the
+// system gave it when it was held, since its pass may have removed it.
+struct RemovedFolder {
+    const vcl::HeldFolder& held;
+    const std::wstring& finalPath;
+};
+
+// Whether the entry could start nothing once the program folder is removed: it starts the file
+// (opened as itself: a link of that name is no program of the entry), or a file directly in the
+// program folder, there or not; a subfolder there stays, and so may what the entry starts. Where
+// the pass removed the folder, a program in its place that cannot be opened starts nothing.
+bool StartsNothingAfterwards(HKEY entry, const std::optional<vcl::FileIdentity>& file,
+                             const RemovedFolder& folder) {
     for (const std::wstring& program : ProgramsOf(entry)) {
         std::optional<LocalFile> located = LocateLocalFile(program);
-        if (located && located->folder.EntryIdentity(located->name) == file) return true;
+        if (!located) {
+            if (!folder.held && !folder.finalPath.empty() && IsLocalFolderPath(program) &&
+                vcl::SameText(vcl::ExtractFileDir(vcl::FullPathName(program)), folder.finalPath))
+                return true;
+            continue;
+        }
+        if (file && located->folder.EntryIdentity(located->name) == *file) return true;
+        if (folder.held && located->folder.IsSame(folder.held)) {
+            DWORD attributes = folder.held.EntryAttributes(located->name);
+            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+                return true;
+        }
     }
     return false;
 }
@@ -97,8 +119,8 @@ bool StartsFile(HKEY entry, const vcl::FileIdentity& file) {
 using EntryVisit = vcl::Callback<void(const EntryList&, HKEY, const std::wstring&)>;
 
 // Each entry of every list.
-void ForEachEntry(const std::vector<Profile>& profiles, EntryVisit visit) {
-    for (const EntryList& list : EveryEntryList(profiles)) {
+void ForEachEntry(const std::vector<EntryList>& lists, EntryVisit visit) {
+    for (const EntryList& list : lists) {
         vcl::Result<vcl::UniqueKey> listKey =
             vcl::OpenKeyAsItself(list.root, vcl::Widen(list.key), KEY_READ | list.view);
         if (!listKey) continue;
@@ -112,14 +134,6 @@ void ForEachEntry(const std::vector<Profile>& profiles, EntryVisit visit) {
     }
 }
 
-// Each entry that starts the file.
-void ForEachEntryStarting(const vcl::FileIdentity& file, const std::vector<Profile>& profiles,
-                          EntryVisit visit) {
-    ForEachEntry(profiles, [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
-        if (StartsFile(entry, file)) visit(list, entry, shown);
-    });
-}
-
 } // namespace
 
 AppsEntries AppsEntries::OfThisProgram() {
@@ -128,33 +142,42 @@ AppsEntries AppsEntries::OfThisProgram() {
     return entries;
 }
 
-void AppsEntries::SettleAfter(int exitCode, const std::vector<Profile>& profiles,
-                              RunReport& report) const {
-    if (!own_) {
-        report.Event("Apps & Features: die eigene Programmdatei ist unbekannt, Einträge bleiben");
-        return;
-    }
+void AppsEntries::SettleAfter(int exitCode, const vcl::HeldFolder& programFolder,
+                              const std::wstring& programFolderPath,
+                              const std::vector<Profile>& profiles, RunReport& report,
+                              bool onlyLook) const {
+    RemovedFolder removed{programFolder, programFolderPath};
+    if (!own_) report.Event("Apps & Features: die eigene Programmdatei ist unbekannt");
     bool remove = RemovalFinished(exitCode);
-    ForEachEntryStarting(
-        *own_, profiles, [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
-            DWORD error = remove ? vcl::DeleteKeyTree(entry, list.view).Error() : ERROR_SUCCESS;
-            if (remove && error == ERROR_SUCCESS)
-                report.Event(L"Eintrag in Apps & Features entfernt: " + shown);
-            else
-                report.Event(
-                    L"Eintrag in Apps & Features bleibt: " + shown +
-                    (error ? vcl::Widen(vcl::Format(" (Fehler %lu)", error)) : std::wstring()));
-        });
+    auto settle = [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
+        if (!StartsNothingAfterwards(entry, own_, removed)) return;
+        if (onlyLook) {
+            report.ListLine((remove ? L"entfernen" : L"bleibt") +
+                            std::wstring(L", Eintrag in Apps & Features: ") + shown);
+            return;
+        }
+        DWORD error = remove ? vcl::DeleteKeyTree(entry, list.view).Error() : ERROR_SUCCESS;
+        if (remove && error == ERROR_SUCCESS)
+            report.Event(L"Eintrag in Apps & Features entfernt: " + shown);
+        else
+            report.Event(
+                L"Eintrag in Apps & Features bleibt: " + shown +
+                (error ? vcl::Widen(vcl::Format(" (Fehler %lu)", error)) : std::wstring()));
+    };
+    ForEachEntry(EveryEntryList(profiles),
+                 [&settle](const EntryList& list, HKEY entry, const std::wstring& shown) {
+                     settle(list, entry, shown);
+                 });
 }
 
-std::vector<std::wstring> AppsEntries::ProgramsIn(const vcl::HeldFolder& folder,
-                                                  const std::vector<Profile>& profiles) {
+std::vector<std::wstring> AppsEntries::ProgramsIn(const vcl::HeldFolder& folder) {
     std::vector<std::wstring> names;
-    ForEachEntry(profiles, [&](const EntryList&, HKEY entry, const std::wstring&) {
+    ForEachEntry(EveryEntryList({}), [&](const EntryList&, HKEY entry, const std::wstring&) {
         for (const std::wstring& program : ProgramsOf(entry)) {
             std::optional<LocalFile> located = LocateLocalFile(program);
-            if (!located || !located->folder.IsSame(folder) ||
-                folder.EntryIdentity(located->name) == vcl::FileIdentity{})
+            if (!located || !located->folder.IsSame(folder)) continue;
+            DWORD attributes = folder.EntryAttributes(located->name);
+            if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
                 continue;
             auto known = [&](const std::wstring& name) {
                 return vcl::SameText(name, located->name);
@@ -163,14 +186,5 @@ std::vector<std::wstring> AppsEntries::ProgramsIn(const vcl::HeldFolder& folder,
                 names.push_back(std::move(located->name));
         }
     });
-    return names;
-}
-
-std::vector<std::wstring> AppsEntries::Names(const std::vector<Profile>& profiles) const {
-    std::vector<std::wstring> names;
-    if (own_)
-        ForEachEntryStarting(
-            *own_, profiles,
-            [&](const EntryList&, HKEY, const std::wstring& shown) { names.push_back(shown); });
     return names;
 }

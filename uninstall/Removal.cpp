@@ -38,6 +38,11 @@ std::wstring ReadLoggedValue(vcl::TRegistry& registry, bool opened, const char* 
     return text;
 }
 
+// The dry run reads as the search for programs in use does: only to look.
+Reading ReadingFor(const PassControls& controls) {
+    return controls.OnlyLooks() ? Reading::OnlyToLook : Reading::ForRemoval;
+}
+
 // A lookup that raised: the message that the window shows for it, and the run has failed.
 void ReportRegistryError(const char* value, const std::exception& error, const char* message,
                          RunReport& report) {
@@ -46,27 +51,24 @@ void ReportRegistryError(const char* value, const std::exception& error, const c
 }
 
 // Deletes the listed entries of the folder, one step of the bar each, until the list runs out
-// (reading past its end raises) or the limit is reached. Folders are listed too: deleting one
-// of their "[name]" entries fails, and the bar steps all the same. Each entry is deleted by its
-// own name, which the list's text may not hold ("Łódź" shows as "Lodz").
+// (reading past its end raises) or, in the window, its bound is reached. Folders are listed
+// too: they stay, and the bar steps all the same. Each entry is deleted by its own name, which
+// the list's text may not hold ("Łódź" shows as "Lodz"), and judged by its attributes.
 void DeleteListedEntries(const vcl::HeldFolder& folder, RunReport& report, PassControls controls,
-                         const KeptUninstallers* kept) {
+                         KeptUninstallers* kept) {
     controls.fileList.ApplyFilePath(folder);
-    for (int i = 0; i <= kLastEntry; ++i) {
-        std::string listed = controls.fileList.Items(i);
-        const std::wstring& name = controls.fileList.FileName(i);
-        if (kept && kept->Holds(name)) {
-            report.EntryKeptToTheEnd(listed);
-        } else {
-            if (vcl::Result<> deleted = folder.DeleteFile(name))
-                report.Entry(folder, listed, name, true, 0);
-            else
-                ReportEntryNotDeleted(report, controls.restartMarks, folder, listed, name,
-                                      deleted.Error());
-        }
+    int last = controls.KeepsTheBound() ? kLastEntry : controls.fileList.Count() - 1;
+    for (int i = 0; i <= last; ++i) {
+        vcl::FolderEntry entry{controls.fileList.FileName(i), controls.fileList.Attributes(i)};
+        if (kept && kept->Holds(entry.name))
+            report.EntryKeptToTheEnd(
+                entry.name,
+                kept->HoldForTheEnd(entry.name, controls.ReadOnly(), controls.OnlyLooks()));
+        else
+            DeleteEntry(folder, entry, report, controls);
         controls.progress.StepBy(1);
     }
-    report.EntryLimitReached();
+    if (controls.KeepsTheBound()) report.EntryLimitReached();
 }
 
 // Windows does not remove a folder that is a current directory: the listing leaves one, and the
@@ -79,20 +81,15 @@ void LeaveCurrentFolder() {
 
 // Removes the emptied program folder; the uninstallers kept to the end keep it until then.
 // Whether the folder is gone, or goes at the end.
-bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report, RestartMarks* marks) {
+bool RemoveProgramFolder(vcl::HeldFolder& folder, RunReport& report, const PassControls& controls) {
     if (!folder) return false;
-    if (vcl::Result<> removed = folder.Remove(); !removed) {
-        ReportFolderKept(report, marks, folder, removed.Error());
-        return report.FolderGoes();
-    }
-    report.FolderRemoved();
-    return true;
+    return RemoveEmptiedFolder(folder, report, controls) == 0 || report.FolderGoes();
 }
 
 // The running account's group, held open when found. A group that is refused raises as its
 // removal would; a link or junction in its place is deleted itself, or raises when it cannot be.
 GroupSearch OpenOwnGroup(const std::wstring& programs, const ProtectedFolders& guard,
-                         RunReport& report) {
+                         RunReport& report, const PassControls& controls) {
     GroupSearch search;
     search.error = ERROR_FILE_NOT_FOUND;
     if (programs.empty()) return search;
@@ -107,7 +104,8 @@ GroupSearch OpenOwnGroup(const std::wstring& programs, const ProtectedFolders& g
         return search;
     }
     search = FindGroup(own, guard, report);
-    if (search.outcome == GroupSearch::Link && !RemoveLinkInPlaceOfGroup(own.folder, report))
+    if (search.outcome == GroupSearch::Link &&
+        !RemoveLinkInPlaceOfGroup(own.folder, report, controls))
         throw vcl::EInOutError(search.error);
     if (search.outcome == GroupSearch::Refused) throw vcl::EInOutError(search.error);
     return search;
@@ -142,7 +140,7 @@ std::wstring ReadProgramsPath(RunReport& report, Reading reading) {
 }
 
 void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report,
-                                PassControls controls, const KeptUninstallers* kept) {
+                                PassControls controls, KeptUninstallers* kept) {
     // The listing ends where the list does (its index beyond the last entry), or at once for a
     // folder that cannot be listed; any other error is the run's.
     try {
@@ -177,7 +175,7 @@ void DeleteProgramFolder(RunReport& report, const MachineSurvey& machine, PassCo
     LeaveCurrentFolder();
     std::wstring path;
     try {
-        path = ReadProgramPath(report, Reading::ForRemoval);
+        path = ReadProgramPath(report, ReadingFor(controls));
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Pfad", error, "Registry Fehler! 092", report);
     }
@@ -185,13 +183,13 @@ void DeleteProgramFolder(RunReport& report, const MachineSurvey& machine, PassCo
     // A folder that could be the wrong one counts as none: nothing is deleted, 095 follows.
     auto opened = OpenProgramFolder(path, machine.guard, report);
     if (opened) {
-        kept = KeptUninstallers(std::move(opened), machine.profiles);
+        kept = KeptUninstallers(std::move(opened));
         DeleteListedEntriesQuietly(kept.Folder(), report, controls, &kept);
     } else {
         report.FolderKept(path.empty() ? ERROR_FILE_NOT_FOUND : opened.Error());
     }
     LeaveCurrentFolder();
-    if (!RemoveProgramFolder(kept.Folder(), report, controls.restartMarks))
+    if (!RemoveProgramFolder(kept.Folder(), report, controls))
         report.Message("Verzeichnis konnte nicht gelöscht werden! 095");
 }
 
@@ -199,16 +197,16 @@ void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassCon
     const ProtectedFolders& guard = machine.guard;
     std::wstring ownPrograms;
     try {
-        ownPrograms = ReadProgramsPath(report, Reading::ForRemoval);
+        ownPrograms = ReadProgramsPath(report, ReadingFor(controls));
     } catch (const vcl::ERegistryException& error) {
         ReportRegistryError("Programs", error, "Registry Fehler! 093", report);
     }
-    OtherStartMenus others = RemoveGroupsFromOtherStartMenus(ownPrograms, guard, machine.startMenus,
-                                                             report, controls.restartMarks);
+    OtherStartMenus others =
+        RemoveGroupsFromOtherStartMenus(ownPrograms, guard, machine.startMenus, report, controls);
     report.BeginFolder("Gruppe", ownPrograms, Pass::OwnGroup);
     GroupSearch own;
     try {
-        own = OpenOwnGroup(ownPrograms, guard, report);
+        own = OpenOwnGroup(ownPrograms, guard, report, controls);
     } catch (const vcl::EInOutError&) {
         LeaveCurrentFolder();
         throw;
@@ -228,11 +226,8 @@ void DeleteProgramGroup(RunReport& report, const MachineSurvey& machine, PassCon
     }
     DeleteListedEntriesQuietly(own.group, report, controls);
     LeaveCurrentFolder();
-    if (vcl::Result<> removed = own.group.Remove(); !removed) {
-        ReportFolderKept(report, controls.restartMarks, own.group, removed.Error());
-        throw vcl::EInOutError(removed.Error());
-    }
-    report.FolderRemoved();
+    if (unsigned long error = RemoveEmptiedFolder(own.group, report, controls))
+        throw vcl::EInOutError(error);
     BreakOffWhereTheGroupStays(others);
     controls.progress.StepIt();
 }
@@ -267,16 +262,19 @@ void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls
 }
 
 int EndRemoval(RunReport& report, KeptUninstallers& kept, const AppsEntries& entries,
-               const std::vector<Profile>& profiles) {
-    int code = report.ExitCode();
-    if (RemovalFinished(code)) {
-        kept.RemoveWithTheEntries(report);
-        code = report.ExitCode();
-    }
-    if (!RemovalFinished(code)) kept.KeepForTheEntries(report);
-    entries.SettleAfter(code, profiles, report);
-    report.Concluded(code);
-    return code;
+               const std::vector<Profile>& profiles, const PassControls& controls) {
+    bool onlyLook = controls.OnlyLooks();
+    Outcome outcome = report.Conclusion();
+    if (RemovalFinished(outcome.code) && !kept.HandOver(report, onlyLook))
+        outcome = report.Conclusion();
+    entries.SettleAfter(outcome.code, kept.Folder(), kept.FolderPath(), profiles, report,
+                        onlyLook);
+    if (RemovalFinished(outcome.code))
+        kept.DeleteHeld(report, onlyLook);
+    else
+        kept.KeepForTheEntries(report);
+    report.Concluded(outcome);
+    return outcome.code;
 }
 
 vcl::TMachineMutex RemovalMutex() {

@@ -3,12 +3,11 @@
 
 #include "AppsEntries.h"
 #include "KeptUninstallers.h"
+#include "PassActs.h"
 #include "ProgramsInUse.h"
 #include "RunReport.h"
 #include "StartMenus.h"
 
-#include "vcl/ComCtrls.h"
-#include "vcl/FileCtrl.h"
 #include "vcl/platform/MachineMutex.h"
 
 // What a run finds of the machine once, before anything is removed, and hands to every step:
@@ -26,15 +25,6 @@ struct MachineSurvey {
     std::vector<Profile> profiles;
     StartMenus startMenus;
     ProtectedFolders guard;
-};
-
-// What the passes work through: the window's controls, shown or not (the file list that lists
-// each folder and the bar that steps once per entry), and the restart marks that an unattended
-// run hands files in use to (none in the window run).
-struct PassControls {
-    vcl::TFileListBox& fileList;
-    vcl::TProgressBar& progress;
-    RestartMarks* restartMarks = nullptr;
 };
 
 // The steps of the removal run, in the order "JA" calls them. They tell the report what they
@@ -57,10 +47,10 @@ std::wstring ReadProgramsPath(RunReport& report, Reading reading);
 vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolders& guard,
                                   RunReport& report);
 // The listing and deletion step of both passes: each listed entry is deleted through the folder
-// held open, one step of the bar each, but those kept to the end; a folder that cannot be listed
-// passes silently.
+// held open, one step of the bar each, but those kept to the end, which are held for it; a
+// folder that cannot be listed passes silently. The window stops at its list's bound.
 void DeleteListedEntriesQuietly(const vcl::HeldFolder& folder, RunReport& report,
-                                PassControls controls, const KeptUninstallers* kept = nullptr);
+                                PassControls controls, KeptUninstallers* kept = nullptr);
 // The programs that keep files of the product: of the program folder that the guard allows and
 // of the group in every start menu. Nothing is deleted and no message shown.
 ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& report);
@@ -68,11 +58,14 @@ ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& 
 // the bar's last step, without a window. Raises what the group pass raises.
 void RemoveProduct(RunReport& report, const MachineSurvey& machine, PassControls controls,
                    KeptUninstallers& kept);
-// The end of a run, with the exit code that the report gives: only with 0 or 3010 do the kept
-// uninstallers go and then the entries in Apps & features; otherwise both stay, so that every
-// entry still starts an uninstaller. The report concludes (the window's success message).
+// The end of a run. The outcome is concluded from what the passes met before anything at the end
+// is done, and nothing done then changes it: only with 0 or 3010 is the running program handed
+// to its helper (a hand-over that fails changes nothing and gives 1603), then the entries in Apps
+// & features that could start nothing afterwards go, and the kept uninstallers held for it;
+// otherwise all of them stay, so that every entry still starts an uninstaller. The report
+// concludes (the window's success message). The exit code.
 int EndRemoval(RunReport& report, KeptUninstallers& kept, const AppsEntries& entries,
-               const std::vector<Profile>& profiles);
+               const std::vector<Profile>& profiles, const PassControls& controls);
 // The mutex that the run which is removing holds: one removal at a time on the machine. Its name
 // lies in a namespace that only administrators enter, where the system has one.
 vcl::TMachineMutex RemovalMutex();

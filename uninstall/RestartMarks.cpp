@@ -1,7 +1,6 @@
 #include "RestartMarks.h"
 
 #include "AdminFolder.h"
-#include "RunReport.h"
 
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
@@ -19,27 +18,41 @@ bool MarkForDeletionAtRestart(const std::wstring& path) {
 
 } // namespace
 
+void RestartMarks::Log(const std::wstring& text) {
+    if (log_) log_->Write(text);
+}
+
+void RestartMarks::Log(const std::string& text) {
+    if (log_) log_->Write(text);
+}
+
 RestartMarks::~RestartMarks() {
-    // One that still holds a file stays for the restart's marks.
+    // One that still holds a file stays for the restart's marks; looking, none was made.
+    if (!log_) return;
     for (auto& [volume, folder] : restartFolders_)
         (void)folder.Remove();
 }
 
 // Each mark of a file is followed by one of its restart folder, which goes once it is empty.
 RestartMarks::Move RestartMarks::MoveAside(const vcl::HeldFolder& held, const std::wstring& name) {
+    if (!log_) {
+        // A move opens the file for deletion as a deletion does.
+        bool couldMove = bool(held.CouldDeleteFile(name, vcl::ReadOnlyFiles::Go));
+        return couldMove && RestartFolderFor(held) ? Move::Marked : Move::NotMoved;
+    }
     const vcl::HeldFolder* target = RestartFolderFor(held);
     if (!target) return Move::NotMoved;
     std::wstring newName = vcl::Widen(vcl::Format("%d ", ++moved_)) + name;
     if (vcl::Result<> moved = held.MoveFileInto(name, *target, newName); !moved) {
-        log_.Write(vcl::Format("nicht in den Ordner für den Neustart verschoben (Fehler %lu): ",
-                               moved.Error()) +
-                   vcl::Narrow(name));
+        Log(vcl::Format("nicht in den Ordner für den Neustart verschoben (Fehler %lu): ",
+                        moved.Error()) +
+            vcl::Narrow(name));
         return Move::NotMoved;
     }
     std::wstring folder = target->FinalPath();
     std::wstring path = vcl::JoinPath(folder, newName);
     bool marked = MarkForDeletionAtRestart(path) && MarkForDeletionAtRestart(folder);
-    log_.Write((marked ? L"beim nächsten Neustart: " : L"nicht zum Neustart vorgemerkt: ") + path);
+    Log((marked ? L"beim nächsten Neustart: " : L"nicht zum Neustart vorgemerkt: ") + path);
     return marked ? Move::Marked : Move::NotMarked;
 }
 
@@ -52,6 +65,14 @@ const vcl::HeldFolder* RestartMarks::RestartFolderFor(const vcl::HeldFolder& hel
     if (volume.empty()) return nullptr;
     for (const auto& [onVolume, folder] : restartFolders_)
         if (vcl::SameText(onVolume, volume)) return folder ? &folder : nullptr;
+    if (!log_) {
+        // Held where it could be made: the volume's root, whose way the made folder would share.
+        vcl::HeldFolder root = vcl::HeldFolder::Open(volume);
+        if (!root || !OnlyAdministratorsCanChangeTheWay(root)) root = vcl::HeldFolder();
+        restartFolders_.emplace_back(volume, std::move(root));
+        const vcl::HeldFolder& folder = restartFolders_.back().second;
+        return folder ? &folder : nullptr;
+    }
     std::wstring made = MakeAdminOnlyFolder(volume, L"Torvel98-Neustart-");
     if (made.empty()) return nullptr;
     restartFolders_.emplace_back(volume, vcl::HeldFolder::Open(made));
@@ -59,8 +80,7 @@ const vcl::HeldFolder* RestartMarks::RestartFolderFor(const vcl::HeldFolder& hel
     // Where the volume's root lies in a folder that users may change, a mark there could be
     // turned elsewhere as well: the folder goes again at once, unused.
     if (!folder || !OnlyAdministratorsCanChangeTheWay(folder)) {
-        log_.Write(L"Ordner für den Neustart nicht verwendet, Benutzer können den Weg ändern: " +
-                   made);
+        Log(L"Ordner für den Neustart nicht verwendet, Benutzer können den Weg ändern: " + made);
         (void)folder.Remove();
         return nullptr;
     }
@@ -72,40 +92,21 @@ bool RestartMarks::MarkInPlace(std::string_view passName, const vcl::HeldFolder&
     std::wstring finalPath = folder.FinalPath();
     if (names.empty() || finalPath.empty()) return false;
     // A mark goes by path: only where no user can change the way to the files are they marked.
-    if (!OnlyAdministratorsCanChangeTheWay(folder)) {
+    bool wayIsSafe = OnlyAdministratorsCanChangeTheWay(folder);
+    if (!log_) return wayIsSafe;
+    if (!wayIsSafe) {
         for (const std::wstring& name : names)
-            log_.Write(vcl::Widen(std::string(passName) +
-                                  ": bleibt, da Benutzer den Weg zur Datei ändern "
-                                  "können: ") +
-                       vcl::JoinPath(finalPath, name) +
-                       L" (das Programm schließen, das sie verwendet, und die Deinstallation "
-                       L"erneut ausführen)");
+            Log(vcl::Widen(std::string(passName) + ": bleibt, da Benutzer den Weg zur Datei ändern "
+                                                   "können: ") +
+                vcl::JoinPath(finalPath, name) +
+                L" (das Programm schließen, das sie verwendet, und die Deinstallation "
+                L"erneut ausführen)");
         return false;
     }
     for (const std::wstring& name : names) {
         std::wstring path = vcl::JoinPath(finalPath, name);
         if (!MarkForDeletionAtRestart(path)) return false;
-        log_.Write(vcl::Widen(std::string(passName) + ": beim nächsten Neustart: ") + path);
+        Log(vcl::Widen(std::string(passName) + ": beim nächsten Neustart: ") + path);
     }
     return MarkForDeletionAtRestart(finalPath);
-}
-
-void ReportEntryNotDeleted(RunReport& report, RestartMarks* marks, const vcl::HeldFolder& folder,
-                           const std::string& listed, const std::wstring& name,
-                           unsigned long error) {
-    if (marks && report.InUse(folder, listed, name, error)) {
-        if (RestartMarks::Move move = marks->MoveAside(folder, name);
-            move != RestartMarks::Move::NotMoved) {
-            report.MovedAside(listed, move);
-            return;
-        }
-    }
-    report.Entry(folder, listed, name, false, error);
-}
-
-void ReportFolderKept(RunReport& report, RestartMarks* marks, const vcl::HeldFolder& folder,
-                      unsigned long error) {
-    const std::vector<std::wstring>* inUse = report.InUseAlone();
-    bool marked = marks && inUse && marks->MarkInPlace(report.FolderName(), folder, *inUse);
-    report.FolderKept(error, marked);
 }

@@ -12,12 +12,14 @@
 #include <utility>
 #include <vector>
 
-class RunReport;
-
 class RestartMarks {
 public:
-    // Writes what it does to the log.
-    explicit RestartMarks(vcl::TLogFile& log) : log_(log) {}
+    // Marks, and writes what it does to the log.
+    explicit RestartMarks(vcl::TLogFile& log) : log_(&log) {}
+    // Only finds what marking would come to, for the dry run: it makes no folder, moves and
+    // marks nothing, and writes nothing.
+    static RestartMarks OnlyLooking() { return RestartMarks(); }
+    RestartMarks(RestartMarks&&) = default;
     RestartMarks(const RestartMarks&) = delete;
     RestartMarks& operator=(const RestartMarks&) = delete;
     // A restart folder that no file was moved into goes again.
@@ -41,22 +43,15 @@ public:
                      const std::vector<std::wstring>& names);
 
 private:
+    RestartMarks() = default;
     // The restart folder of the volume that holds the folder; null where none may be used.
     const vcl::HeldFolder* RestartFolderFor(const vcl::HeldFolder& folder);
+    void Log(const std::wstring& text);
+    void Log(const std::string& text);
 
-    vcl::TLogFile& log_;
+    // Null when only looking.
+    vcl::TLogFile* log_ = nullptr;
     // The folders that only administrators can change, one a volume, by the volume's path.
     std::vector<std::pair<std::wstring, vcl::HeldFolder>> restartFolders_;
     int moved_ = 0;
 };
-
-// A listed entry that could not be deleted (the system's error code why): a file in use goes to
-// the restart marks, where given, and the report hears what became of it.
-void ReportEntryNotDeleted(RunReport& report, RestartMarks* marks, const vcl::HeldFolder& folder,
-                           const std::string& listed, const std::wstring& name,
-                           unsigned long error);
-// The folder held could not be removed (the system's error code why): when nothing of the
-// product is left in it but files in use, the restart marks, where given, mark them where they
-// lie; then the report hears how the folder ended.
-void ReportFolderKept(RunReport& report, RestartMarks* marks, const vcl::HeldFolder& folder,
-                      unsigned long error);

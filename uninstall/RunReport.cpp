@@ -12,9 +12,6 @@
 
 namespace {
 
-// The program folder and the running account's group: a run that did not end both has failed.
-constexpr ptrdiff_t kRequiredFolders = 2;
-
 constexpr const char* kSucceeded = "Torvel 98 wurde erfolgreich deinstalliert!";
 constexpr const char* kRestWaitsForRestart =
     "Torvel 98 wurde deinstalliert; was noch in Gebrauch ist, wird beim nächsten Neustart "
@@ -23,18 +20,18 @@ constexpr const char* kNotFinished =
     "Torvel 98 wurde nicht vollständig deinstalliert; der Eintrag in Apps & Features bleibt, um "
     "die Deinstallation erneut zu starten";
 
-bool IsFolderEntry(const std::string& listed) {
-    return listed.size() >= 2 && listed.front() == '[' && listed.back() == ']';
-}
-
-bool IsDotEntry(const std::string& listed) {
-    return listed == "[.]" || listed == "[..]";
+bool IsFolder(const vcl::FolderEntry& entry) {
+    return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Another process holds the file open without letting it be deleted.
 bool IsInUseError(unsigned long error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
            error == ERROR_USER_MAPPED_FILE;
+}
+
+std::wstring WithError(const std::wstring& text, unsigned long error) {
+    return text + vcl::Widen(vcl::Format(" (Fehler %lu)", error));
 }
 
 } // namespace
@@ -55,40 +52,45 @@ void RunReport::Event(const std::wstring& text) {
 void RunReport::StepFailed(const std::string& what) {
     stepFailed_ = true;
     Log(what);
+    ListLine(vcl::Widen(what));
 }
 
 void RunReport::BrokenOff(const std::string& text) {
     Log("Fehlermeldung: " + vcl::WithFullStop(text));
+    ListLine(vcl::Widen("Fehlermeldung: " + vcl::WithFullStop(text)));
 }
 
-void RunReport::Concluded(int exitCode) {
+void RunReport::ListLine(const std::wstring& text) {
+    if (list_ && mode_ == Mode::Listing) list_->Line(text);
+}
+
+void RunReport::Concluded(const Outcome& outcome) {
     if (mode_ == Mode::Window) {
         Message(kSucceeded);
         return;
     }
-    Log(exitCode == kExitSuccess         ? "Meldung: " + std::string(kSucceeded)
-        : exitCode == kExitRestartNeeded ? std::string(kRestWaitsForRestart)
-                                         : std::string(kNotFinished));
-    for (const Folder& folder : folders_) {
-        if (!folder.end || folder.end == FolderEnd::Removed || folder.end == FolderEnd::Absent)
-            continue;
-        std::wstring where = folder.finalPath.empty() ? folder.path : folder.finalPath;
-        Log(vcl::Widen("Es bleibt: " + folder.name + " ") + where +
-            vcl::Widen(" (" + folder.how + ")"));
-    }
+    Log(outcome.code == kExitSuccess         ? "Meldung: " + std::string(kSucceeded)
+        : outcome.code == kExitRestartNeeded ? std::string(kRestWaitsForRestart)
+                                             : std::string(kNotFinished));
+    for (const Outcome::Staying& staying : outcome.stays)
+        Log(vcl::Widen("Es bleibt: " + staying.folder + " ") + staying.where +
+            vcl::Widen(" (" + staying.why + ")"));
 }
 
 void RunReport::BeginFolder(const std::string& name, const std::wstring& path, Pass pass) {
-    Folder folder;
+    FolderRecord folder;
     folder.name = name;
     folder.pass = pass;
     folder.path = path;
     folders_.push_back(std::move(folder));
-    Log(vcl::Widen(name + ": ") + (path.empty() ? vcl::Widen("keiner eingetragen") : path));
+    std::wstring line =
+        vcl::Widen(name + ": ") + (path.empty() ? vcl::Widen("keiner eingetragen") : path);
+    Log(line);
+    ListLine(line);
 }
 
 void RunReport::Judged(Verdict verdict, const vcl::HeldFolder& held) {
-    Folder* folder = Current();
+    FolderRecord* folder = Current();
     if (!folder) return;
     folder->finalPath = held.FinalPath();
     Log(vcl::Widen(folder->name + ": geöffnet als ") + folder->finalPath +
@@ -96,167 +98,203 @@ void RunReport::Judged(Verdict verdict, const vcl::HeldFolder& held) {
     if (verdict != Verdict::Usable) FolderRefused(Describe(verdict));
 }
 
-void RunReport::Entry(const vcl::HeldFolder& held, const std::string& listed,
-                      const std::wstring& name, bool deleted, unsigned long error) {
-    Folder* folder = Current();
-    if (!folder) return;
-    ++folder->listed;
-    if (deleted) {
-        ++folder->deleted;
-    } else if (error == ERROR_DELETE_PENDING) {
-        // Another process deletes it at this moment: it goes all the same, and is no file that
-        // this run could not delete.
-        ++folder->deleted;
-        Log(folder->name + ": wird gerade von anderer Seite gelöscht: " + listed);
-    } else if (IsFolderEntry(listed)) {
-        ++folder->folders;
-        if (IsDotEntry(listed)) return;
-        // The program folder's subfolders are its users', which the removal never enters; in a
-        // group, a folder of that name is one that the group's removal leaves.
-        if (folder->pass == Pass::ProgramFolder)
-            folder->subfolders = true;
-        else
-            folder->othersRemain = true;
-        Log(vcl::Widen(folder->name + ": bleibt, Unterordner: ") +
-            (folder->finalPath.empty() ? name : vcl::JoinPath(folder->finalPath, name)));
-    } else {
-        ++folder->failed;
-        if (InUse(held, listed, name, error))
-            folder->inUse.push_back(name);
-        else
-            folder->othersRemain = true;
-        Log(vcl::Format("%s: nicht gelöscht: %s (Fehler %lu)", folder->name.c_str(), listed.c_str(),
-                        error));
-    }
+std::wstring RunReport::PathOf(const std::wstring& name) const {
+    const FolderRecord* folder = Current();
+    return !folder || folder->finalPath.empty() ? name : vcl::JoinPath(folder->finalPath, name);
 }
 
-bool RunReport::InUse(const vcl::HeldFolder& folder, const std::string& listed,
-                      const std::wstring& name, unsigned long error) {
-    if (IsFolderEntry(listed)) return false;
+void RunReport::Met(::Met kind, const std::wstring& name, const std::wstring& line) {
+    FolderRecord* folder = Current();
+    if (!folder) return;
+    ++folder->met[int(kind)];
+    if (kind == ::Met::InUse) folder->inUse.push_back(name);
+    if (kind == ::Met::Deleted) folder->deleted.push_back(name);
+    if (!line.empty()) ListLine(line);
+}
+
+bool RunReport::InUse(const vcl::HeldFolder& folder, const vcl::FolderEntry& entry,
+                      unsigned long error) {
+    if (IsFolder(entry)) return false;
     return IsInUseError(error) ||
-           (error == ERROR_ACCESS_DENIED && runningFiles_.Holds(folder, name));
+           (error == ERROR_ACCESS_DENIED && runningFiles_.Holds(folder, entry.name));
 }
 
-void RunReport::MovedAside(const std::string& listed, RestartMarks::Move move) {
-    Folder* folder = Current();
+void RunReport::Entry(const vcl::HeldFolder& held, const vcl::FolderEntry& entry,
+                      unsigned long error) {
+    FolderRecord* folder = Current();
     if (!folder) return;
-    ++folder->listed;
-    ++folder->failed;
-    // A file that is out of the product's folder but marked nowhere would stay for good.
-    if (move == RestartMarks::Move::NotMarked) stepFailed_ = true;
-    restartNeeded_ = true;
-    Log(folder->name + ": in Gebrauch: " + listed);
+    if (entry.IsSelfOrParent()) {
+        ++folder->selfAndParent;
+        return;
+    }
+    std::wstring path = PathOf(entry.name);
+    std::wstring name = vcl::Widen(folder->name + ": ");
+    if (error == 0) {
+        Met(::Met::Deleted, entry.name, L"löschen: " + path);
+    } else if (error == ERROR_DELETE_PENDING) {
+        // Deleted, by this run or another process, but kept open by a process that shares its
+        // deletion: it goes when that process closes it, and until then keeps its folder.
+        Log(name + L"wird gelöscht, sobald es nicht mehr in Gebrauch ist: " + entry.name);
+        Met(::Met::InUse, entry.name, L"in Gebrauch, wird gelöscht, sobald es frei ist: " + path);
+    } else if (IsFolder(entry)) {
+        // The program folder's subfolders are its users', which the removal never enters; in a
+        // group, a folder is one that the group's removal leaves.
+        Log(name + L"bleibt, Unterordner: " + path);
+        Met(::Met::Subfolder, entry.name, L"bleibt, Unterordner: " + path);
+    } else if (InUse(held, entry, error)) {
+        Log(WithError(name + L"nicht gelöscht: " + entry.name, error));
+        Met(::Met::InUse, entry.name, WithError(L"in Gebrauch: " + path, error));
+    } else {
+        Log(WithError(name + L"nicht gelöscht: " + entry.name, error));
+        Met(::Met::Stays, entry.name, WithError(L"bleibt: " + path, error));
+    }
 }
 
-void RunReport::EntryKeptToTheEnd(const std::string& listed) {
-    if (Folder* folder = Current()) {
-        ++folder->listed;
-        ++folder->keptToTheEnd;
-        Log(folder->name +
-            ": bis zum Ende des Laufs behalten, da ein Eintrag in Apps & Features "
-            "es startet: " +
-            listed);
-    }
+void RunReport::StillThere(const std::wstring& name) {
+    FolderRecord* folder = Current();
+    if (!folder) return;
+    auto deleted = std::find_if(folder->deleted.begin(), folder->deleted.end(),
+                                [&](const std::wstring& gone) { return gone == name; });
+    // What the pass left is counted already; what came meanwhile keeps the folder all the same.
+    if (deleted == folder->deleted.end()) return;
+    folder->deleted.erase(deleted);
+    --folder->met[int(::Met::Deleted)];
+    Log(vcl::Widen(folder->name + ": wird gelöscht, sobald es nicht mehr in Gebrauch ist: ") +
+        name);
+    Met(::Met::InUse, name, {});
+}
+
+void RunReport::MovedAside(const std::wstring& name, bool marked) {
+    const FolderRecord* folder = Current();
+    if (!folder) return;
+    Log(vcl::Widen(folder->name + ": in Gebrauch: ") + name);
+    std::wstring path = PathOf(name);
+    Met(marked ? ::Met::MovedAside : ::Met::MovedUnmarked, name,
+        marked ? L"in Gebrauch, beim nächsten Neustart entfernen: " + path
+               : L"bleibt, in Gebrauch: " + path);
+}
+
+void RunReport::EntryKeptToTheEnd(const std::wstring& name, unsigned long error) {
+    FolderRecord* folder = Current();
+    if (!folder) return;
+    Log(vcl::Widen(folder->name +
+                   ": bis zum Ende des Laufs behalten, da ein Eintrag in Apps & Features es "
+                   "startet: ") +
+        name);
+    Met(::Met::KeptToTheEnd, name, {});
+    if (error == 0) return;
+    folder->keptUninstallerStays = true;
+    Log(WithError(vcl::Widen(folder->name + ": nicht zum Löschen am Ende zu halten: ") + name,
+                  error));
+    ListLine(WithError(L"bleibt: " + PathOf(name), error));
 }
 
 void RunReport::EntryLimitReached() {
-    if (Folder* folder = Current()) {
-        folder->othersRemain = true;
+    if (FolderRecord* folder = Current()) {
+        folder->limitReached = true;
         Log(folder->name + ": Grenze von 10001 Einträgen erreicht");
     }
 }
 
 void RunReport::FolderRefused(const std::string& reason) {
-    if (Folder* folder = Current(); folder && folder->refusal.empty()) folder->refusal = reason;
+    if (FolderRecord* folder = Current(); folder && folder->refusal.empty()) {
+        folder->refusal = reason;
+        ListLine(vcl::Widen("abgelehnt: " + reason));
+    }
     End(FolderEnd::Refused, "abgelehnt: " + reason);
 }
 
 void RunReport::FolderNotEntered(const std::string& reason) {
+    ListLine(vcl::Widen("nicht betreten: " + reason));
     End(FolderEnd::NotEntered, "nicht betreten: " + reason);
 }
 
-void RunReport::LinkRemoved() {
+void RunReport::LinkRemoved(const std::wstring& path) {
+    ListLine(L"entfernen, nur die Verknüpfung oder Abzweigung selbst: " + path);
     End(FolderEnd::Removed,
         "war eine Verknüpfung oder Abzweigung: sie selbst entfernt, nicht ihr Ziel");
 }
 
 void RunReport::FolderRemoved() {
+    if (const FolderRecord* folder = Current()) ListLine(L"entfernen: " + folder->finalPath);
     End(FolderEnd::Removed, "entfernt");
 }
 
 std::string_view RunReport::FolderName() const {
-    const Folder* folder = Current();
+    const FolderRecord* folder = Current();
     return folder ? std::string_view(folder->name) : std::string_view();
 }
 
 const std::vector<std::wstring>* RunReport::InUseAlone() const {
-    const Folder* folder = Current();
-    return folder && !folder->othersRemain && !folder->inUse.empty() ? &folder->inUse : nullptr;
+    const FolderRecord* folder = Current();
+    return folder && !folder->OthersRemain() && !folder->inUse.empty() ? &folder->inUse : nullptr;
+}
+
+bool RunReport::FolderEmptied() const {
+    const FolderRecord* folder = Current();
+    return folder && !folder->OthersRemain() && folder->inUse.empty() &&
+           folder->Count(::Met::Subfolder) == 0 && folder->Count(::Met::KeptToTheEnd) == 0;
 }
 
 void RunReport::FolderKept(unsigned long error, bool inUseMarkedInPlace) {
-    Folder* folder = Current();
+    FolderRecord* folder = Current();
     if (!folder) return;
-    bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    // No file of the product left in it: only subfolders, or uninstallers kept to the end.
-    bool onlyWhatStaysByDesign = !folder->othersRemain && folder->inUse.empty();
-    if (folder->listed == 0 && missing) {
+    std::wstring where = folder->finalPath.empty() ? folder->path : folder->finalPath;
+    switch (EndOfFolderKept(*folder, error, inUseMarkedInPlace)) {
+    case FolderEnd::Absent:
+        ListLine(L"nicht vorhanden");
         End(FolderEnd::Absent, "nicht vorhanden");
-    } else if (!folder->othersRemain && !folder->inUse.empty() && inUseMarkedInPlace) {
+        break;
+    case FolderEnd::InUse:
+        ListLine(L"beim nächsten Neustart entfernen: " + where);
         End(FolderEnd::InUse, vcl::Format("mit %u Datei(en) in Gebrauch zum Entfernen beim "
                                           "nächsten Neustart vorgemerkt",
                                           unsigned(folder->inUse.size())));
-    } else if (onlyWhatStaysByDesign && folder->subfolders) {
+        break;
+    case FolderEnd::Subfolders:
+        ListLine(L"bleibt mit den Unterordnern: " + where);
         End(FolderEnd::Subfolders, "bleibt mit Unterordnern, die die Deinstallation nicht betritt");
-    } else if (onlyWhatStaysByDesign && folder->keptToTheEnd > 0) {
+        break;
+    case FolderEnd::Removed:
+        ListLine(L"entfernen: " + where);
         End(FolderEnd::Removed, "wird am Ende des Laufs mit dem Deinstallationsprogramm entfernt");
-    } else {
+        break;
+    default:
+        ListLine(L"bleibt: " + where);
         End(FolderEnd::Remains, vcl::Format("nicht entfernt (Fehler %lu)", error));
+        break;
     }
 }
 
 void RunReport::End(FolderEnd end, const std::string& how) {
-    Folder* folder = Current();
+    FolderRecord* folder = Current();
     // A refused folder stays refused when its pass goes on to try the removal.
     if (!folder || folder->end == FolderEnd::Refused) return;
     folder->end = end;
     folder->how = how;
-    if (folder->listed > 0)
+    if (int listed = folder->Listed() + folder->selfAndParent; listed > 0) {
+        int kept = folder->Count(::Met::KeptToTheEnd);
+        int folders = folder->Count(::Met::Subfolder) + folder->selfAndParent;
         Log(vcl::Format("%s: %d Einträge gelistet, %d gelöscht, %d nicht gelöscht, "
                         "%d Ordnereinträge übergangen",
-                        folder->name.c_str(), folder->listed, folder->deleted, folder->failed,
-                        folder->folders) +
-            (folder->keptToTheEnd ? vcl::Format(", %d bis zum Ende behalten", folder->keptToTheEnd)
-                                  : std::string()));
+                        folder->name.c_str(), listed, folder->Count(::Met::Deleted),
+                        listed - folder->Count(::Met::Deleted) - kept - folders, folders) +
+            (kept ? vcl::Format(", %d bis zum Ende behalten", kept) : std::string()));
+    }
     Log(folder->name + " " + how);
 }
 
 bool RunReport::FolderStays() const {
-    const Folder* folder = Current();
+    const FolderRecord* folder = Current();
     return folder && (folder->end == FolderEnd::Remains || folder->end == FolderEnd::Refused);
 }
 
 bool RunReport::FolderGoes() const {
-    const Folder* folder = Current();
+    const FolderRecord* folder = Current();
     return folder && folder->end == FolderEnd::Removed;
 }
 
 std::string RunReport::Refusal() const {
-    const Folder* folder = Current();
+    const FolderRecord* folder = Current();
     return folder ? folder->refusal : std::string();
-}
-
-int RunReport::ExitCode() const {
-    auto ended = [](const Folder& f) { return f.end.has_value(); };
-    auto is = [](FolderEnd end) { return [end](const Folder& f) { return f.end == end; }; };
-    auto required = [](const Folder& f) { return f.pass != Pass::OtherGroup; };
-    if (stepFailed_ ||
-        std::count_if(folders_.begin(), folders_.end(), required) != kRequiredFolders ||
-        !std::all_of(folders_.begin(), folders_.end(), ended) ||
-        std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::Remains)) ||
-        std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::Refused)))
-        return kExitFailure;
-    if (restartNeeded_ || std::any_of(folders_.begin(), folders_.end(), is(FolderEnd::InUse)))
-        return kExitRestartNeeded;
-    return kExitSuccess;
 }

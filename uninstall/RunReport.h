@@ -1,49 +1,45 @@
 // What a removal run reports as it goes, and what it comes to. The window run shows the run's
-// messages; the unattended run shows nothing, hears which files in use its restart marks took
-// and takes its exit code from how each folder ended; a quiet report, for looking
-// without acting, shows nothing either. Every event goes to the log, where there is one. The
-// report records and decides; it changes nothing on the machine itself.
+// messages; the unattended run shows nothing; the dry run writes one line of its list for each
+// thing the removal would do; a quiet report, for looking without acting, shows nothing either.
+// Every event goes to the log, where there is one (the dry run's list lines alone). The report
+// records what the passes met (see Conclusion) and concludes from that record alone; it changes
+// nothing on the machine itself.
 #pragma once
 
-#include "ExitCodes.h"
+#include "Conclusion.h"
 #include "FolderGuard.h"
-#include "RestartMarks.h"
 #include "RunningImages.h"
 
 #include "vcl/platform/LogFile.h"
 
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-// How a pass's folder ended.
-enum class FolderEnd {
-    Removed,    // removed, or emptied but for the uninstallers that go with it at the run's end
-    Absent,     // not there: nothing of the product to remove
-    InUse,      // only files in use remain, marked with their folder for the next restart
-    Subfolders, // the program folder stays for its subfolders, which the removal never enters
-    Remains,    // something remains
-    Refused,    // the guard refused it: nothing listed or deleted
-    NotEntered, // a start menu of another profile that the run may not enter: no failure
-};
+// Where the dry run's lines go.
+class ListLines {
+public:
+    virtual void Line(const std::wstring& text) = 0;
 
-// Which folder a pass works on. The program folder and the running account's group are
-// required: a run that did not end both has failed. The groups of other start menus are not.
-enum class Pass { ProgramFolder, OwnGroup, OtherGroup };
+protected:
+    ~ListLines() = default;
+};
 
 class RunReport {
 public:
     enum class Mode {
         Window,     // shows the run's messages
-        Unattended, // shows nothing; files in use go to the restart marks, where given
+        Unattended, // shows nothing
+        Listing,    // shows nothing and logs nothing but the lines of the dry run's list
         Quiet,      // shows nothing: a look at the machine that is no event of a run
     };
-    explicit RunReport(Mode mode, vcl::TLogFile* log = nullptr) : mode_(mode), log_(log) {}
+    explicit RunReport(Mode mode, vcl::TLogFile* log = nullptr, ListLines* list = nullptr)
+        : mode_(mode), log_(log), list_(list) {}
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
 
-    // A message of the run: shown in the window run, logged in both.
+    Mode GetMode() const { return mode_; }
+
+    // A message of the run: shown in the window run, logged in the others.
     void Message(const std::string& text);
     // An event for the log alone.
     void Event(const std::string& text);
@@ -52,40 +48,43 @@ public:
     void StepFailed(const std::string& what);
     // The error that the window shows in its error box, where the run breaks off.
     void BrokenOff(const std::string& text);
-    // The run has come to its end with that exit code: the window tells of success, as it does
-    // after 092, 093 or 095; the log says what the code means and names each folder that stays.
-    void Concluded(int exitCode);
 
     // A pass starts on the folder that the registry value names; name is how the log calls it
     // ("Programmordner").
     void BeginFolder(const std::string& name, const std::wstring& path, Pass pass);
     // The guard's decision on the folder held open: anything but usable refuses it.
     void Judged(Verdict verdict, const vcl::HeldFolder& folder);
-    // Whether a listed file of the folder that could not be deleted, with the system's error
-    // code why, is in use: "access denied" means in use too when the file is a running
-    // program's. A folder entry ("[name]") never is.
-    bool InUse(const vcl::HeldFolder& folder, const std::string& listed, const std::wstring& name,
-               unsigned long error);
-    // One listed entry of the folder, as the list shows it ("[name]" for a folder) and by its
-    // own name: deleted, or the system's error code why not. A file in use stays.
-    void Entry(const vcl::HeldFolder& folder, const std::string& listed, const std::wstring& name,
-               bool deleted, unsigned long error);
-    // A listed file in use that the restart marks moved out of the folder, as they tell.
-    void MovedAside(const std::string& listed, RestartMarks::Move move);
-    // A listed uninstaller that an entry in Apps & features starts: it is not deleted before the
-    // run knows that the entries go (see KeptUninstallers).
-    void EntryKeptToTheEnd(const std::string& listed);
-    // The listing stopped at the entry limit: more entries than were looked at may remain.
+    // Whether an entry of the folder that could not be deleted, with the system's error code
+    // why, is a file in use: "access denied" means in use too when the file is a running
+    // program's. A folder never is.
+    bool InUse(const vcl::HeldFolder& folder, const vcl::FolderEntry& entry, unsigned long error);
+    // One entry of the folder, by its own name and its attributes, and the system's error code
+    // of its deletion (0: deleted, or in the dry run: it would be). A file in use stays.
+    void Entry(const vcl::HeldFolder& folder, const vcl::FolderEntry& entry, unsigned long error);
+    // An entry still in the folder after its removal failed: one deleted before lingers until
+    // another process that keeps it open closes it, and counts as in use; any other remains.
+    void StillThere(const std::wstring& name);
+    // A file in use that the restart marks moved out of the folder; marked: the system took the
+    // mark that deletes it at the next restart.
+    void MovedAside(const std::wstring& name, bool marked);
+    // An uninstaller that an entry in Apps & features starts: it is not deleted before the run
+    // knows that the entries go (see KeptUninstallers). error: why it could not be held for its
+    // deletion then (0 when it was), and so stays.
+    void EntryKeptToTheEnd(const std::wstring& name, unsigned long error);
+    // The listing stopped at the window list's bound: more entries than were looked at may
+    // remain.
     void EntryLimitReached();
     void FolderRefused(const std::string& reason);
     // A start menu that the run does not enter, for the reason given: named, and no failure.
     void FolderNotEntered(const std::string& reason);
     // A link or junction stood in the group's place and was deleted itself.
-    void LinkRemoved();
+    void LinkRemoved(const std::wstring& path);
     void FolderRemoved();
     // The current folder's files in use, when nothing else of the product is left in it; null
     // otherwise. Only then may they be marked where they lie.
     const std::vector<std::wstring>* InUseAlone() const;
+    // Whether nothing is left in the current folder: the pass deleted (or would) all it met.
+    bool FolderEmptied() const;
     // How the log calls the current pass's folder ("Programmordner"); empty without one.
     std::string_view FolderName() const;
     // The folder's removal failed with the system's error code; its files in use may have been
@@ -100,36 +99,31 @@ public:
     // Why the current pass's folder was refused; empty when it was not.
     std::string Refusal() const;
 
-    // The unattended run's exit code for what was reported.
-    int ExitCode() const;
+    // What the run comes to from what was reported.
+    Outcome Conclusion() const { return Conclude(folders_, stepFailed_); }
+    // The run has come to its end with that outcome: the window tells of success, as it does
+    // after 092, 093 or 095; the log says what the code means and names each folder that stays.
+    void Concluded(const Outcome& outcome);
+
+    // A line of the dry run's list, where this report writes one.
+    void ListLine(const std::wstring& text);
 
 private:
-    struct Folder {
-        std::string name;
-        Pass pass = Pass::ProgramFolder;
-        // The folder as its value names it, and as the system names it once it was held open.
-        std::wstring path, finalPath;
-        int listed = 0, deleted = 0, failed = 0, folders = 0, keptToTheEnd = 0;
-        bool subfolders = false;
-        std::vector<std::wstring> inUse;
-        bool othersRemain = false;
-        std::optional<FolderEnd> end;
-        // How it ended, in the log's words.
-        std::string how;
-        std::string refusal;
-    };
-    Folder* Current() { return folders_.empty() ? nullptr : &folders_.back(); }
-    const Folder* Current() const { return folders_.empty() ? nullptr : &folders_.back(); }
+    FolderRecord* Current() { return folders_.empty() ? nullptr : &folders_.back(); }
+    const FolderRecord* Current() const { return folders_.empty() ? nullptr : &folders_.back(); }
+    void Met(::Met kind, const std::wstring& name, const std::wstring& line);
     void End(FolderEnd end, const std::string& how);
+    // The entry called name in the current folder, as a full path.
+    std::wstring PathOf(const std::wstring& name) const;
 
     template <class Text> void Log(const Text& text) {
-        if (log_) log_->Write(text);
+        if (log_ && mode_ != Mode::Listing) log_->Write(text);
     }
 
     Mode mode_;
     vcl::TLogFile* log_;
-    std::vector<Folder> folders_;
+    ListLines* list_;
+    std::vector<FolderRecord> folders_;
     bool stepFailed_ = false;
     RunningProgramFiles runningFiles_;
-    bool restartNeeded_ = false;
 };

@@ -107,19 +107,9 @@ bool HoldsEntry(const std::vector<vcl::FolderEntry>& entries, std::wstring_view 
 }
 
 // Every entry of the group through its handle, by its own name; subfolders stay.
-void DeleteEntries(const vcl::HeldFolder& group, RunReport& report, RestartMarks* marks) {
-    for (const vcl::FolderEntry& entry : group.List()) {
-        if (entry.IsSelfOrParent()) continue;
-        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            report.Entry(group, "[" + vcl::Narrow(entry.name) + "]", entry.name, false, 0);
-            continue;
-        }
-        if (vcl::Result<> deleted = group.DeleteFile(entry.name))
-            report.Entry(group, vcl::Narrow(entry.name), entry.name, true, 0);
-        else
-            ReportEntryNotDeleted(report, marks, group, vcl::Narrow(entry.name), entry.name,
-                                  deleted.Error());
-    }
+void DeleteEntries(const vcl::HeldFolder& group, RunReport& report, const PassControls& controls) {
+    for (const vcl::FolderEntry& entry : group.List())
+        if (!entry.IsSelfOrParent()) DeleteEntry(group, entry, report, controls);
 }
 
 // How one start menu's pass ended: whether its group went, and otherwise why it stays (the
@@ -130,7 +120,7 @@ struct PassEnd {
 };
 
 PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const ProtectedFolders& guard,
-                      RunReport& report, RestartMarks* marks) {
+                      RunReport& report, const PassControls& controls) {
     const vcl::HeldFolder& programs = menu.folder;
     if (metBefore) {
         report.Event(vcl::Widen(menu.name + ": schon betrachtet: ") + menu.programs);
@@ -150,18 +140,16 @@ PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const Protecte
     GroupSearch search = FindGroup(menu, guard, report);
     // What this program refuses to touch, it is denied.
     if (search.outcome == GroupSearch::Link)
-        return RemoveLinkInPlaceOfGroup(programs, report) ? PassEnd{true, 0}
-                                                          : PassEnd{false, ERROR_ACCESS_DENIED};
+        return RemoveLinkInPlaceOfGroup(programs, report, controls)
+                   ? PassEnd{true, 0}
+                   : PassEnd{false, ERROR_ACCESS_DENIED};
     if (search.outcome == GroupSearch::NoGroup) report.FolderKept(search.error);
     if (search.outcome == GroupSearch::Refused) return {false, ERROR_ACCESS_DENIED};
     if (search.outcome != GroupSearch::Found) return {};
-    DeleteEntries(search.group, report, marks);
-    if (vcl::Result<> removed = search.group.Remove(); !removed) {
-        ReportFolderKept(report, marks, search.group, removed.Error());
+    DeleteEntries(search.group, report, controls);
+    if (unsigned long error = RemoveEmptiedFolder(search.group, report, controls))
         // Files in use that go at the next restart are no group that stays.
-        return {false, report.FolderStays() ? removed.Error() : 0};
-    }
-    report.FolderRemoved();
+        return {false, report.FolderStays() ? error : 0};
     return {true, 0};
 }
 
@@ -221,13 +209,14 @@ GroupSearch FindGroup(const StartMenuVisit& menu, const ProtectedFolders& guard,
     return search;
 }
 
-bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report) {
-    if (vcl::Result<> deleted = programs.DeleteLink(kGroupFolder); !deleted) {
+bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report,
+                              const PassControls& controls) {
+    if (vcl::Result<> deleted = DeleteLinkEntry(programs, kGroupFolder, controls); !deleted) {
         report.FolderRefused(vcl::Format(
             "Verknüpfung oder Abzweigung, nicht zu entfernen (Fehler %lu)", deleted.Error()));
         return false;
     }
-    report.LinkRemoved();
+    report.LinkRemoved(vcl::JoinPath(programs.FinalPath(), kGroupFolder));
     return true;
 }
 
@@ -268,11 +257,11 @@ StartMenuVisit OwnStartMenu(const std::wstring& ownPrograms) {
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
                                                 const ProtectedFolders& guard,
                                                 const StartMenus& menus, RunReport& report,
-                                                RestartMarks* marks) {
+                                                const PassControls& controls) {
     OtherStartMenus result;
     const StartMenuVisit* ownMenu = menus.Holding(OpenProgramsFolder(ownPrograms));
     for (const StartMenuVisit& menu : menus.All()) {
-        PassEnd end = RemoveGroupIn(menu, !Visited(menu, ownMenu), guard, report, marks);
+        PassEnd end = RemoveGroupIn(menu, !Visited(menu, ownMenu), guard, report, controls);
         if (end.removed) ++result.removed;
         if (!result.failure) result.failure = end.failure;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FolderGuard.h"
+#include "PassActs.h"
 #include "RunReport.h"
 
 #include <string>
@@ -31,7 +32,8 @@ struct GroupSearch {
 // A link or junction in the group's place may lead anywhere, and would stand in the way of every
 // later removal: the link itself is deleted, never what it leads to; where the system does not
 // open it as itself, it stays and the pass is refused. Whether it was deleted.
-bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report);
+bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report,
+                              const PassControls& controls);
 
 // A start menu as a removal meets it.
 struct StartMenuVisit {
@@ -103,7 +105,7 @@ struct OtherStartMenus {
 OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
                                                 const ProtectedFolders& guard,
                                                 const StartMenus& menus, RunReport& report,
-                                                RestartMarks* marks);
+                                                const PassControls& controls);
 
 // The files of the group in every start menu, the running account's (ownPrograms) included, as
 // full paths: the Restart Manager is asked which programs keep them.

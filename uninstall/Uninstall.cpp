@@ -64,12 +64,14 @@ bool ProgramsOfTheProductClosed(const MachineSurvey& machine, RunReport& report)
 
 TRemovalRun::TRemovalRun(TUninstallF& form)
     : report(RunReport::Mode::Window, form.log_), form_(form) {
-    // One run at a time: "JA" cannot be pressed again while its run lasts, the window being
-    // disabled whenever the run lets messages through.
+    // One run at a time: while this one lasts, the window takes no input, not even what another
+    // program posts to it while one of the run's messages is shown.
     form_.run_ = this;
+    form_.HoldInput(true);
 }
 
 TRemovalRun::~TRemovalRun() {
+    form_.HoldInput(false);
     form_.run_ = nullptr;
 }
 
@@ -139,7 +141,7 @@ void TUninstallF::BJAClick(vcl::TObject&) {
         }
         // Where the run told of a failed step or of something of the product left (092, 095),
         // the entries stay, as after the silent run's 1603; the success message follows.
-        EndRemoval(run.report, run.kept, entries, run.machine.profiles);
+        EndRemoval(run.report, run.kept, entries, run.machine.profiles, Passes());
     }
     Close();
 }

@@ -37,10 +37,10 @@ private:
     HCURSOR previous_ = nullptr;
 };
 
-// An entry as the list shows it, with the name the file system gives it.
+// An entry as the list shows it, and as the file system gives it.
 struct ListItem {
     std::string text;
-    std::wstring name;
+    FolderEntry entry;
 };
 
 bool ShownBefore(const ListItem& a, const ListItem& b) {
@@ -113,7 +113,7 @@ void TFileListBox::ReadFileNames(const HeldFolder& folder) {
         if (!Accepts(entry.attributes)) continue;
         std::string text = Narrow(entry.name);
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) text = Format("[%s]", text.c_str());
-        items.push_back({std::move(text), std::move(entry.name)});
+        items.push_back({std::move(text), std::move(entry)});
         if (items.size() == 101) wait.Start();
     }
     // Sorted here rather than by the list box: one sort instead of an insertion per entry.
@@ -122,11 +122,11 @@ void TFileListBox::ReadFileNames(const HeldFolder& folder) {
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     SendMessageA(list, LB_INITSTORAGE, items.size(), items.size() * 16);
-    fileNames_.clear();
-    fileNames_.reserve(items.size());
+    entries_.clear();
+    entries_.reserve(items.size());
     for (auto& item : items) {
         SendMessageA(list, LB_ADDSTRING, 0, LPARAM(item.text.c_str()));
-        fileNames_.push_back(std::move(item.name));
+        entries_.push_back(std::move(item.entry));
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
 }
@@ -141,10 +141,18 @@ std::string TFileListBox::Items(int index) {
     return text;
 }
 
-const std::wstring& TFileListBox::FileName(int index) const {
-    if (index < 0 || size_t(index) >= fileNames_.size())
+const FolderEntry& TFileListBox::Entry(int index) const {
+    if (index < 0 || size_t(index) >= entries_.size())
         throw EStringListError(Format("Listenindex überschreitet das Maximum (%d)", index));
-    return fileNames_[size_t(index)];
+    return entries_[size_t(index)];
+}
+
+const std::wstring& TFileListBox::FileName(int index) const {
+    return Entry(index).name;
+}
+
+DWORD TFileListBox::Attributes(int index) const {
+    return Entry(index).attributes;
 }
 
 void TFileListBox::DefineProperties(PropertyTable& t) {

@@ -33,8 +33,12 @@ public:
     // Entry i as the "A" functions name it: a file by its name, a folder as "[name]"; raises
     // EStringListError past the end.
     std::string Items(int index);
-    // The file system's own name of entry i, which the code page may not hold.
+    // The file system's own name of entry i, which the code page may not hold, and its
+    // attributes as the folder gave them: what the entry is, whatever its name shows.
     const std::wstring& FileName(int index) const;
+    DWORD Attributes(int index) const;
+    // How many entries the list holds.
+    int Count() const { return int(entries_.size()); }
 
     void DefineProperties(PropertyTable& table) override;
 
@@ -45,11 +49,12 @@ protected:
 
 private:
     void ReadFileNames(const HeldFolder& folder);
+    const FolderEntry& Entry(int index) const;
     bool Accepts(DWORD attributes) const;
 
     std::wstring directory_;
-    // The entries' own names, in the list's order.
-    std::vector<std::wstring> fileNames_;
+    // The entries with their own names, in the list's order.
+    std::vector<FolderEntry> entries_;
     unsigned fileType_ = unsigned(TFileType::Normal);
     int itemHeight_ = 16;
 };

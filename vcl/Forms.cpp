@@ -408,7 +408,27 @@ bool TForm::DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool TForm::AcceptsDefaultAction(const TControl& control) const {
     return !control.DefaultActionName().empty() && control.Visible() && control.Enabled() &&
-           IsWindowVisible(handle_.get()) && IsWindowEnabled(handle_.get()) && !inDefaultAction_;
+           IsWindowVisible(handle_.get()) && IsWindowEnabled(handle_.get()) && !inDefaultAction_ &&
+           !inputHeld_;
+}
+
+namespace {
+
+bool IsInput(UINT message) {
+    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           (message >= WM_KEYFIRST && message <= WM_KEYLAST);
+}
+
+} // namespace
+
+void TForm::HoldInput(bool held) {
+    if (inputHeld_ && !held) heldUntil_ = GetTickCount();
+    inputHeld_ = held;
+}
+
+// Input that was queued while the hold lasted arrives later, with the time it was queued.
+bool TForm::InputHeld() const {
+    return inputHeld_ || (heldUntil_ && LONG(GetMessageTime() - LONG(*heldUntil_)) <= 0);
 }
 
 bool TForm::RequestDefaultAction(TControl& control) {
@@ -454,11 +474,12 @@ void TForm::DetachAccessible() {
 }
 
 LRESULT TForm::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsInput(message) && InputHeld()) return 0;
     switch (message) {
     case WM_GETOBJECT:
         return AnswerGetObject(wParam, lParam);
     case CM_DEFAULTACTION:
-        PerformDefaultAction(wParam);
+        if (!InputHeld()) PerformDefaultAction(wParam);
         return 0;
     case WM_DESTROY:
         DetachAccessible();

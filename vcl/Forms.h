@@ -8,6 +8,7 @@
 #include "vcl/platform/SysUtils.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,12 @@ public:
     // The resolution the form is laid out for.
     int Dpi() const { return dpi_; }
 
+    // While input is held, the form drops mouse and keyboard input and default actions, posted
+    // ones included, and later what was queued while it lasted: a handler that runs long and
+    // shows dialogs meanwhile is never entered a second time by a click that an automation tool
+    // posts. Others see nothing of it.
+    void HoldInput(bool held);
+
     bool RequestDefaultAction(TControl& control) override;
     void NotifyAccessible(const TControl& control, DWORD event) const override;
 
@@ -98,6 +105,7 @@ private:
     POINT PlaceFor(int width, int height) const;
     bool DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam);
     bool AcceptsDefaultAction(const TControl& control) const;
+    bool InputHeld() const;
     void PerformDefaultAction(size_t index);
     LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);
     void DetachAccessible();
@@ -122,6 +130,9 @@ private:
     // Made at the first request of a client, given up when the window goes.
     ComPtr<TFormAccessible> accessible_;
     bool inDefaultAction_ = false;
+    bool inputHeld_ = false;
+    // When the last hold ended, by the system's tick count.
+    std::optional<DWORD> heldUntil_;
 };
 
 } // namespace vcl

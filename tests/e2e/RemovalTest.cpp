@@ -88,6 +88,23 @@ TEST_F(Run, MissingGroupFolderEndsInTheErrorBoxWithTheWindowOpen) {
     EXPECT_TRUE(entry->Exists()) << "no success, the entry stays";
 }
 
+// Automation tools post their clicks: one that reaches "JA" while a message of the run is shown
+// starts no second run inside the first.
+TEST_F(Run, AClickPostedWhileAMessageIsShownStartsNoSecondRun) {
+    const DWORD number = 42;
+    fixture::Registry::SetProgramValue(REG_DWORD, &number, sizeof number);
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    auto seen =
+        PressJaAndAnswerAll(p, form, [&](const std::string&) { Click(form, kJa.x, kJa.y); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Registry Fehler! 092",
+                                              "Verzeichnis konnte nicht gelöscht werden! 095",
+                                              "Torvel 98 wurde erfolgreich deinstalliert!"}));
+    EXPECT_EQ(p.WaitForExit(), 0u);
+    EXPECT_FALSE(fixture::Exists(group));
+}
+
 // A folder inside Windows is never the product's. The test makes one of its own there, so that a
 // guard that let it through would empty nothing but that.
 TEST_F(Run, AFolderInsideWindowsAsProgramFolderIsNotEmptied) {

@@ -71,6 +71,8 @@ public:
     fixture::PendingDeletionsKept pending;
     fixture::Registry registry;
     std::string root, program, programs, group, log;
+    // A file of the product that another process keeps open while the program looks.
+    vcl::UniqueFile heldWhileListing;
     // The helper folders that were there before the test's runs.
     std::vector<std::string> helpersBefore;
 };
@@ -118,9 +120,13 @@ public:
     bool heldStays = false;
     // A file of the group that another process holds open, and its path.
     vcl::UniqueFile groupFileHeld;
+    // Another file that another process holds open until the test ends.
+    vcl::UniqueFile heldElsewhere;
     std::string groupFile;
     // The uninstaller run from a copy (in the program folder), and the folder it starts in.
     std::string ownCopy, startIn;
+    // What the product's entry starts, when that is not the program run.
+    std::string entryNames;
     // Once the held file is free, the entry's command is run again and must finish the removal.
     bool runAgainOnceFree = false;
 };
@@ -135,7 +141,9 @@ TEST_P(EachOutcome, HasItsExitCodeFolderStateAndLog) {
     fixture::MakeFile(log, kEarlierLine + "\r\n");
     ASSERT_NO_FATAL_FAILURE(o.prepare(*this));
     // The product's own entry, as its 32-bit installer writes it, naming the program run.
-    std::string exe = fixture::QuotedFullPath(ownCopy.empty() ? ProgramPath() : ownCopy);
+    std::string exe = fixture::QuotedFullPath(!entryNames.empty() ? entryNames
+                                              : ownCopy.empty()   ? ProgramPath()
+                                                                  : ownCopy);
     fixture::AppsEntry productEntry = fixture::AppsEntry::OfMachine(
         KEY_WOW64_32KEY, "TorvelPruefung Torvel 98", exe, exe + " /S");
 
@@ -148,8 +156,10 @@ TEST_P(EachOutcome, HasItsExitCodeFolderStateAndLog) {
     for (const auto& [entry, stays] : entries)
         EXPECT_EQ(entry.Exists(), stays) << entry.Shown();
     if (!ownCopy.empty() && !entryStays) {
-        EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(program); }, 10000))
-            << "gone once the helper has ended";
+        // With the folder, unless a user's subfolder keeps it.
+        std::string gone = refused.empty() ? program : ownCopy;
+        EXPECT_TRUE(WaitFor([&] { return !fixture::Exists(gone); }, 10000))
+            << gone << " gone once the helper has ended";
     }
     if (!ownCopy.empty() && entryStays) {
         EXPECT_TRUE(fixture::Exists(ownCopy)) << "the entry names an uninstaller that is gone";
@@ -517,8 +527,9 @@ INSTANTIATE_TEST_SUITE_P(
                 .programFolderStays = true,
                 .groupStays = false,
                 .logLines = {"Programmordner entfernt"}},
-        // The usual layout, the program inside its folder. Entries that name another file of the
-        // folder, or the program's own file through a share, which is never opened, stay.
+        // The usual layout, the program inside its folder. An entry that names another file of
+        // the folder could start nothing afterwards and goes too; one that names the program's
+        // own file through a share, which is never opened, stays.
         Outcome{.name = "ProgramInsideItsFolder",
                 .prepare =
                     [](EachOutcome& t) {
@@ -529,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
                         t.Expect(fixture::AppsEntry::OfMachine(
                                      KEY_WOW64_64KEY, "TorvelPruefung Programm",
                                      fixture::QuotedFullPath(t.program + "\\Torvel98.exe")),
-                                 true);
+                                 false);
                         t.Expect(fixture::AppsEntry::OfMachine(
                                      KEY_WOW64_64KEY, "TorvelPruefung Freigabe",
                                      "\"\\\\torvel-host\\Torvel 98\\UninstallP.exe\" /S"),
@@ -541,6 +552,91 @@ INSTANTIATE_TEST_SUITE_P(
                 .logLines = {"Übergabe an das Hilfsprogramm: ",
                              "Programmordner wird am Ende des Laufs mit dem "
                              "Deinstallationsprogramm entfernt"}},
+        // A deployment tool starts the uninstaller from its own cache, while the entry names the
+        // one in the program folder: that entry could start nothing afterwards, and goes.
+        Outcome{.name = "ARunFromAnotherCopyTakesTheEntryOfTheProgramFolder",
+                .prepare =
+                    [](EachOutcome& t) {
+                        t.entryNames = t.program + "\\UninstallP.exe";
+                        CopyFileA(ProgramPath().c_str(), t.entryNames.c_str(), FALSE);
+                        t.programFolderGone = vcl::Widen(t.program);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Programmordner: gelöscht: UninstallP.exe"}},
+        // A user's own entry that names a folder of hers inside the program folder keeps nothing
+        // of the product, vetoes nothing, and stays with the folder it names.
+        Outcome{.name = "AUsersOwnEntryKeepsNothingAndVetoesNothing",
+                .prepare =
+                    [](EachOutcome& t) {
+                        t.ownCopy = t.program + "\\UninstallP.exe";
+                        CopyFileA(ProgramPath().c_str(), t.ownCopy.c_str(), FALSE);
+                        t.refused = t.program + "\\Daten";
+                        fixture::MakeFolder(t.refused);
+                        fixture::MakeFile(t.refused + "\\torvel-sentinel.txt");
+                        fixture::MakeFolder(t.root + "\\Profil");
+                        t.profile.emplace(kUsersSid, t.root + "\\Profil");
+                        t.Expect(fixture::AppsEntry::OfUser(kUsersSid, "TorvelPruefung Ihres",
+                                                            fixture::QuotedFullPath(t.refused)),
+                                 true);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Übergabe an das Hilfsprogramm: ",
+                             "Programmordner bleibt mit Unterordnern"}},
+        // A file is a file whatever its name shows: one called like a folder of the list that
+        // another process keeps is no subfolder, and fails the run.
+        Outcome{.name = "AFileNamedLikeAFolderThatStaysIsNoSubfolder",
+                .prepare =
+                    [](EachOutcome& t) {
+                        std::string named = t.program + "\\[Liesmich]";
+                        fixture::MakeFile(named);
+                        SetFileAttributesA(named.c_str(), FILE_ATTRIBUTE_READONLY);
+                        t.heldElsewhere.reset(CreateFileA(named.c_str(), GENERIC_READ,
+                                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                          0, nullptr));
+                        ASSERT_TRUE(t.heldElsewhere) << "not held";
+                        fixture::LetEveryoneChange(t.program);
+                    },
+                .exitCode = kFailure,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Programmordner: nicht gelöscht: [Liesmich] (Fehler 32)",
+                             "Programmordner nicht entfernt"}},
+        // An installation copied from a CD keeps its files read-only, and a name that no Win32
+        // path reaches is still a file of the product: all of them go.
+        Outcome{.name = "ReadOnlyFilesAndNamesNoWin32PathReachesGo",
+                .prepare =
+                    [](EachOutcome& t) {
+                        SetFileAttributesA((t.program + "\\Torvel98.exe").c_str(),
+                                           FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                               FILE_ATTRIBUTE_SYSTEM);
+                        for (const char* name : {"Hilfe.", "Notiz ", "CON", "nul.txt"})
+                            fixture::MakeFile("\\\\?\\" + t.program + "\\" + name);
+                        t.programFolderGone = vcl::Widen(t.program);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Programmordner entfernt"}},
+        // The window's list stops at 10,001 entries; the unattended run goes on to the last.
+        Outcome{.name = "MoreEntriesThanTheWindowsListTakesGoInOneRun",
+                .prepare =
+                    [](EachOutcome& t) {
+                        for (int i = 0; i < 10010; ++i) {
+                            std::string name = t.program + "\\Datei" + std::to_string(i) + ".txt";
+                            vcl::UniqueFile file(CreateFileA(name.c_str(), GENERIC_WRITE, 0,
+                                                             nullptr, CREATE_NEW, 0, nullptr));
+                            ASSERT_TRUE(file) << name;
+                        }
+                        t.programFolderGone = vcl::Widen(t.program);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Programmordner entfernt"}},
         // The key stays closed to the program until the test ends.
         Outcome{
             .name = "ProductKeyThatTheProgramMayNotOpen",
@@ -647,6 +743,7 @@ TEST_F(Unattended, ALogThatCannotBeWrittenChangesNothingOfTheRemoval) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        heldWhileListing.reset();
         fixture::RemoveTree(root);
         fixture::MakeFolder(root);
         Install();
@@ -740,6 +837,28 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
          kSuccess,
          {"bleibt, Unterordner: " + program + "\\Daten", "bleibt mit den Unterordnern: " + program,
           "Exitcode 0"}},
+        // The list asks what the removal asks: a read-only file and names that no Win32 path
+        // reaches would go, a file in use where users may change the way would stay.
+        {"a read-only file and a name ending in a dot",
+         [](Unattended& t) {
+             SetFileAttributesA((t.program + "\\Torvel98.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+             fixture::MakeFile("\\\\?\\" + t.program + "\\Hilfe.");
+             return t.program;
+         },
+         kSuccess,
+         {"löschen: " + program + "\\Torvel98.exe", "löschen: " + program + "\\Hilfe.",
+          "entfernen: " + program, "Exitcode 0"}},
+        {"a file in use where users may change the way",
+         [](Unattended& t) {
+             t.heldWhileListing.reset(CreateFileA((t.program + "\\Liesmich.txt").c_str(),
+                                                  GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+             fixture::LetEveryoneChange(t.program);
+             return t.program;
+         },
+         kFailure,
+         {"in Gebrauch: " + program + "\\Liesmich.txt (Fehler 32)", "bleibt: " + program,
+          "Exitcode 1603"}},
         // Looking asks for no write access and makes nothing: not the Shell Folders key either.
         {"no Shell Folders key, and an entry named with a line of its own and an escape sequence",
          [](Unattended& t) {
@@ -759,6 +878,7 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        heldWhileListing.reset();
         fixture::RemoveTree(root);
         fixture::MakeFolder(root);
         Install();

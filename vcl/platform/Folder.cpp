@@ -6,7 +6,6 @@
 
 #include <winternl.h>
 
-
 namespace vcl {
 
 namespace {
@@ -50,12 +49,67 @@ DWORD ErrorOfStatus(NTSTATUS status) {
 
 namespace {
 
+// How long a deletion or a rename may wait for another process: it waits only while a user's
+// oplock on the entry is being broken, which an ordinary program acknowledges at once.
+constexpr DWORD kOplockBound = 5000;
+
+// A native call to set information on a file, made on a thread of its own.
+struct InformationCall {
+    HANDLE file;
+    void* information;
+    ULONG size;
+    FILE_INFORMATION_CLASS kind;
+    NTSTATUS status = 0;
+};
+
+DWORD WINAPI SetInformation(void* parameter) {
+    auto* call = static_cast<InformationCall*>(parameter);
+    IO_STATUS_BLOCK io;
+    call->status = NtSetInformationFile(call->file, &io, call->information, call->size, call->kind);
+    return 0;
+}
+
+// Sets information (a disposition, a new name) on a synchronous handle, which waits until a
+// user who holds an oplock on the entry acknowledges its break, or for ever when she never does.
+// The call runs on a thread of its own and is cancelled when the bound runs out: the entry then
+// counts as in use.
+DWORD SetInformationWithinBound(HANDLE file, void* information, ULONG size,
+                                FILE_INFORMATION_CLASS kind) {
+    constexpr NTSTATUS kCancelled = NTSTATUS(0xC0000120);
+    InformationCall call{file, information, size, kind};
+    UniqueKernelObject thread(CreateThread(nullptr, 0, SetInformation, &call, 0, nullptr));
+    if (!thread) {
+        SetInformation(&call);
+        return ErrorOfStatus(call.status);
+    }
+    if (WaitForSingleObject(thread.get(), kOplockBound) == WAIT_TIMEOUT) {
+        CancelSynchronousIo(thread.get());
+        WaitForSingleObject(thread.get(), INFINITE);
+        if (call.status == kCancelled) return ERROR_SHARING_VIOLATION;
+    }
+    return ErrorOfStatus(call.status);
+}
+
 // Marks the open file or folder for deletion when its last handle closes.
 Result<> MarkForDeletion(HANDLE file) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition))
-        return {};
+    FILE_DISPOSITION_INFORMATION disposition{TRUE};
+    return Result<>::Of(SetInformationWithinBound(file, &disposition, sizeof disposition,
+                                                  FileDispositionInformation));
+}
+
+// Gives the open file these attributes, its times left as they are.
+Result<> SetAttributes(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    if (SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic)) return {};
     return Result<>::Failure(GetLastError());
+}
+
+// A file whose deletion failed gets back the read-only attribute that was cleared for it.
+void RestoreReadOnly(HANDLE file) {
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+        (void)SetAttributes(file, basic.FileAttributes | FILE_ATTRIBUTE_READONLY);
 }
 
 // Opens the entry called name of the folder through the folder's handle, never through a path:
@@ -241,7 +295,13 @@ std::wstring HeldFolder::EntryName(std::wstring_view name) const {
 }
 
 bool HeldFolder::NamesEntry(HANDLE entry, std::wstring_view name) const {
-    return SameText(ObjectName(entry), EntryName(name));
+    std::wstring named = ObjectName(entry);
+    if (SameText(named, EntryName(name))) return true;
+    // Wine names an entry whose name ends in dots or blanks without them; the entry opened is
+    // still the one of this folder, whatever else lies beside it.
+    size_t kept = name.find_last_not_of(L". ");
+    return kept != std::wstring_view::npos && kept + 1 < name.size() &&
+           SameText(named, EntryName(name.substr(0, kept + 1)));
 }
 
 FileIdentity HeldFolder::Identity() const {
@@ -261,6 +321,20 @@ FileIdentity HeldFolder::EntryIdentity(std::wstring_view name) const {
     UniqueFile entry =
         handle_ ? OpenInside(handle_.get(), name, FILE_READ_ATTRIBUTES, 0, error) : UniqueFile();
     return entry ? IdentityOfHandle(entry.get()) : FileIdentity{};
+}
+
+DWORD HeldFolder::EntryAttributes(std::wstring_view name) const {
+    DWORD error;
+    UniqueFile entry =
+        handle_ ? OpenInside(handle_.get(), name, FILE_READ_ATTRIBUTES, 0, error) : UniqueFile();
+    return entry ? AttributesOf(entry.get()) : INVALID_FILE_ATTRIBUTES;
+}
+
+bool HeldFolder::HoldsEntry(std::wstring_view name) const {
+    DWORD error = ERROR_INVALID_HANDLE;
+    UniqueFile entry =
+        handle_ ? OpenInside(handle_.get(), name, FILE_READ_ATTRIBUTES, 0, error) : UniqueFile();
+    return entry || error == ERROR_DELETE_PENDING;
 }
 
 std::wstring HeldFolder::FinalPath() const {
@@ -332,16 +406,65 @@ Result<> HeldFolder::MoveFileInto(std::wstring_view name, const HeldFolder& targ
     rename->RootDirectory = target.Handle();
     rename->FileNameLength = DWORD(newName.size() * sizeof(WCHAR));
     std::copy(newName.begin(), newName.end(), rename->FileName);
-    IO_STATUS_BLOCK io;
-    NTSTATUS status =
-        NtSetInformationFile(file->get(), &io, rename, ULONG(buffer.size()), FileRenameInformation);
-    return Result<>::Of(ErrorOfStatus(status));
+    return Result<>::Of(SetInformationWithinBound(file->get(), rename, ULONG(buffer.size()),
+                                                  FileRenameInformation));
 }
 
-Result<> HeldFolder::DeleteFile(std::wstring_view name) const {
-    Result<UniqueFile> file = OpenFile(name, DELETE);
+Result<UniqueFile> HeldFolder::OpenForDeletion(std::wstring_view name, ReadOnlyFiles readOnly,
+                                               ACCESS_MASK access, ULONG share,
+                                               bool* cleared) const {
+    if (!handle_) return Result<UniqueFile>::Failure(ERROR_INVALID_HANDLE);
+    if (readOnly == ReadOnlyFiles::Go) access |= FILE_WRITE_ATTRIBUTES;
+    DWORD error;
+    UniqueFile file = OpenInside(handle_.get(), name, access | FILE_READ_ATTRIBUTES,
+                                 FILE_NON_DIRECTORY_FILE, error, FILE_OPEN, share);
+    if (!file) return Result<UniqueFile>::Failure(error);
+    if (!NamesEntry(file.get(), name)) return Result<UniqueFile>::Failure(ERROR_CANT_ACCESS_FILE);
+    // A read-only file that stays needs no asking: the system refuses its deletion.
+    if (readOnly == ReadOnlyFiles::Stay && (access & DELETE) == 0) return file;
+    DWORD attributes = AttributesOf(file.get());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Result<UniqueFile>::Failure(GetLastError());
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return file;
+    if (readOnly == ReadOnlyFiles::Stay) return Result<UniqueFile>::Failure(ERROR_ACCESS_DENIED);
+    // Only looking, nothing is cleared.
+    if (!cleared) return file;
+    Result<> madeWritable = SetAttributes(file.get(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!madeWritable) return Result<UniqueFile>::Failure(madeWritable.Error());
+    *cleared = true;
+    return file;
+}
+
+Result<> HeldFolder::DeleteFile(std::wstring_view name, ReadOnlyFiles readOnly) const {
+    bool cleared = false;
+    Result<UniqueFile> file = OpenForDeletion(name, readOnly, 0, kShareAll, &cleared);
     if (!file) return Result<>::Failure(file.Error());
-    return MarkForDeletion(file->get());
+    // Opened again through the same handle, so that no name is looked up anew: a deletion set on
+    // an open file waits for a user's oplock to be broken, one asked for at the open does not.
+    DWORD error;
+    UniqueFile deleting =
+        OpenInside(file->get(), L"", DELETE, FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE, error);
+    if (deleting) return {};
+    if (cleared) RestoreReadOnly(file->get());
+    return Result<>::Failure(error);
+}
+
+Result<> HeldFolder::CouldDeleteFile(std::wstring_view name, ReadOnlyFiles readOnly,
+                                     Sharing sharing) const {
+    // Asked with the access that the deletion asks for, so that another process that keeps the
+    // file without sharing its deletion refuses this open as it would refuse the deletion.
+    return Result<>::Of(
+        OpenForDeletion(name, readOnly, DELETE, sharing == Sharing::None ? 0 : kShareAll, nullptr)
+            .Error());
+}
+
+Result<UniqueFile> HeldFolder::HoldForDeletion(std::wstring_view name,
+                                               ReadOnlyFiles readOnly) const {
+    bool cleared = false;
+    return OpenForDeletion(name, readOnly, DELETE, 0, &cleared);
+}
+
+Result<> DeleteHeldFile(HANDLE file) {
+    return MarkForDeletion(file);
 }
 
 Result<UniqueFile> HeldFolder::OpenForAppending(std::wstring_view name, Creation creation) const {
@@ -358,19 +481,32 @@ Result<UniqueFile> HeldFolder::OpenForAppending(std::wstring_view name, Creation
     return file;
 }
 
-Result<> HeldFolder::DeleteLink(std::wstring_view name) const {
-    if (!handle_) return Result<>::Failure(ERROR_INVALID_HANDLE);
+Result<UniqueFile> HeldFolder::OpenLink(std::wstring_view name) const {
+    if (!handle_) return Result<UniqueFile>::Failure(ERROR_INVALID_HANDLE);
     DWORD error;
     UniqueFile link = OpenInside(handle_.get(), name, DELETE | FILE_READ_ATTRIBUTES, 0, error);
-    if (!link) return Result<>::Failure(error);
+    if (!link) return Result<UniqueFile>::Failure(error);
     // Windows opens the link itself when asked to; Wine follows it all the same, and then neither
     // the attributes nor the system's name are the link's.
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
         !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !IsReparseTagNameSurrogate(tag.ReparseTag) || !NamesEntry(link.get(), name))
-        return Result<>::Failure(ERROR_CANT_ACCESS_FILE);
-    return MarkForDeletion(link.get());
+        return Result<UniqueFile>::Failure(ERROR_CANT_ACCESS_FILE);
+    return link;
+}
+
+Result<> HeldFolder::DeleteLink(std::wstring_view name) const {
+    Result<UniqueFile> link = OpenLink(name);
+    if (!link) return Result<>::Failure(link.Error());
+    // As DeleteFile: asked for at the open, of the link that this handle opened.
+    DWORD error;
+    UniqueFile deleting = OpenInside(link->get(), L"", DELETE, FILE_DELETE_ON_CLOSE, error);
+    return deleting ? Result<>() : Result<>::Failure(error);
+}
+
+Result<> HeldFolder::CouldDeleteLink(std::wstring_view name) const {
+    return Result<>::Of(OpenLink(name).Error());
 }
 
 Result<> HeldFolder::Remove() {

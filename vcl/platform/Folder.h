@@ -30,6 +30,13 @@ struct FolderEntry {
 // Whether a file opened for appending may be one that exists.
 enum class Creation { OpenOrMake, OnlyNew };
 
+// What a deletion does with a read-only file: leaves it (the system's own rule), or clears the
+// attribute through the handle it opened and deletes it.
+enum class ReadOnlyFiles { Stay, Go };
+// Whether an open for deletion lets other processes keep the file open (as a deletion does), or
+// none (as a file held for its deletion later is).
+enum class Sharing { WithOthers, None };
+
 class HeldFolder {
 public:
     HeldFolder() = default;
@@ -67,6 +74,12 @@ public:
     // The identity of the entry called name, opened through this folder's handle; empty when it
     // cannot be opened.
     FileIdentity EntryIdentity(std::wstring_view name) const;
+    // The attributes of the entry called name, opened through this folder's handle as itself;
+    // INVALID_FILE_ATTRIBUTES when it cannot be opened.
+    DWORD EntryAttributes(std::wstring_view name) const;
+    // Whether the entry called name is still there, also while it waits for its deletion until
+    // another process closes it.
+    bool HoldsEntry(std::wstring_view name) const;
     // The path the system gives the folder now, links resolved: "C:\A\B", "\\server\share\A".
     std::wstring FinalPath() const;
     // The system's native name of the folder now ("\Device\HarddiskVolume2\A\B"), as it names
@@ -84,9 +97,22 @@ public:
     // Deletes the file called name, only if the system, asked through the file's own handle,
     // names it as that entry of this folder: a link to anything elsewhere stays (Wine follows a
     // link to a file even when asked not to, and would delete what it leads to). Folders are
-    // never deleted. ERROR_CANT_ACCESS_FILE for a name that leads out of the folder;
-    // ERROR_DELETE_PENDING for a file that another process is deleting, never "access denied".
-    Result<> DeleteFile(std::wstring_view name) const;
+    // never deleted. The name is the entry's exact one, so a name that no Win32 path reaches
+    // (a trailing dot or blank, a device's name) is deleted too. The deletion is asked for at
+    // the open, where another process's oplock cannot hold it up (the entry then counts as in
+    // use). ERROR_CANT_ACCESS_FILE for a name that leads out of the folder; ERROR_DELETE_PENDING
+    // for a file that another process is deleting, never "access denied"; ERROR_ACCESS_DENIED
+    // for a read-only file that stays.
+    Result<> DeleteFile(std::wstring_view name, ReadOnlyFiles readOnly = ReadOnlyFiles::Stay) const;
+    // Whether DeleteFile (or, sharing with none, HoldForDeletion) would take the file now, found
+    // through the same open with nothing changed: the same errors, but none for a program that
+    // runs from the file.
+    Result<> CouldDeleteFile(std::wstring_view name, ReadOnlyFiles readOnly,
+                             Sharing sharing = Sharing::WithOthers) const;
+    // The file called name, opened for deletion alone (no other process may open it meanwhile)
+    // and found as DeleteFile finds it, with a read-only attribute that may go cleared: deleting
+    // it later through the handle (DeleteHeldFile) can no longer fail for another process.
+    Result<UniqueFile> HoldForDeletion(std::wstring_view name, ReadOnlyFiles readOnly) const;
     // Moves the file called name out of this folder into the target folder as newName, both
     // folders reached through their handles, only if the system names the file as that entry of
     // this folder (as DeleteFile). A file in use can often be moved where it cannot be deleted.
@@ -103,6 +129,8 @@ public:
     // never what it leads to (ERROR_CANT_ACCESS_FILE for an entry that is no link, or that the
     // system does not open as the link itself).
     Result<> DeleteLink(std::wstring_view name) const;
+    // Whether DeleteLink would delete it now, found through the same open.
+    Result<> CouldDeleteLink(std::wstring_view name) const;
     // Removes the folder, which must be empty, and closes it (the system's error 145 while it is
     // not empty, 32 while it is another process's current directory).
     Result<> Remove();
@@ -121,6 +149,14 @@ private:
     // The folder at the way below this one in one open that follows no link on the way; error is
     // ERROR_INVALID_PARAMETER where the system cannot open a way so.
     HeldFolder AtOnce(std::wstring_view way, const std::wstring& finalName, DWORD& error) const;
+    // The file called name, opened as DeleteFile finds it with the access and sharing given, and
+    // with the access to clear its read-only attribute when read-only files go; that attribute
+    // is cleared when cleared is given (and then set), left when it is null (only looking).
+    // ERROR_ACCESS_DENIED for a read-only file that stays.
+    Result<UniqueFile> OpenForDeletion(std::wstring_view name, ReadOnlyFiles readOnly,
+                                       ACCESS_MASK access, ULONG share, bool* cleared) const;
+    // The entry called name opened as the link itself, for deletion (see DeleteLink).
+    Result<UniqueFile> OpenLink(std::wstring_view name) const;
     // The system's name that the entry called name of this folder has.
     std::wstring EntryName(std::wstring_view name) const;
     // Whether the system, asked through an entry's own handle, names it as the entry called name
@@ -132,6 +168,9 @@ private:
     // The system's name of the folder, taken once when it was opened.
     std::wstring objectName_;
 };
+
+// Deletes the file held by HoldForDeletion.
+Result<> DeleteHeldFile(HANDLE file);
 
 // The Win32 error for a native call's status. An entry that another process is deleting at this
 // moment is told apart from one this process may not open (the system's own mapping gives

@@ -152,8 +152,10 @@ void AppsEntries::SettleAfter(int exitCode, const vcl::HeldFolder& programFolder
     auto settle = [&](const EntryList& list, HKEY entry, const std::wstring& shown) {
         if (!StartsNothingAfterwards(entry, own_, removed)) return;
         if (onlyLook) {
-            report.ListLine((remove ? L"entfernen" : L"bleibt") +
-                            std::wstring(L", Eintrag in Apps & Features: ") + shown);
+            report.ListLine({remove ? "removeEntry" : "stays", shown,
+                             (remove ? L"entfernen" : L"bleibt") +
+                                 std::wstring(L", Eintrag in Apps & Features: ") + shown,
+                             remove ? nullptr : "entryStays"});
             return;
         }
         DWORD error = remove ? vcl::DeleteKeyTree(entry, list.view).Error() : ERROR_SUCCESS;

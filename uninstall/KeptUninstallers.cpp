@@ -12,7 +12,8 @@
 #include <algorithm>
 
 KeptUninstallers::KeptUninstallers(vcl::HeldFolder programFolder)
-    : folder_(std::move(programFolder)), folderPath_(folder_.FinalPath()), own_(OwnFileIn(folder_)) {
+    : folder_(std::move(programFolder)), folderPath_(folder_.FinalPath()),
+      own_(OwnFileIn(folder_)) {
     names_ = AppsEntries::ProgramsIn(folder_);
     if (own_ && !Holds(vcl::ExtractFileName(*own_))) names_.push_back(vcl::ExtractFileName(*own_));
 }
@@ -63,7 +64,7 @@ bool KeptUninstallers::HandOver(RunReport& report, bool onlyLook) {
 void KeptUninstallers::DeleteHeld(RunReport& report, bool onlyLook) {
     if (onlyLook) {
         for (const std::wstring& path : Paths())
-            report.ListLine(L"löschen zuletzt: " + path);
+            report.ListLine({"deleteLast", path, L"löschen zuletzt: " + path});
         return;
     }
     for (auto& [name, file] : held_) {
@@ -89,6 +90,7 @@ void KeptUninstallers::KeepForTheEntries(RunReport& report) const {
         report.Event(L"Es bleibt: " + path +
                      L" (das Deinstallationsprogramm, das der Eintrag in Apps & Features startet: "
                      L"von dort erneut ausführen, sobald die Ursache behoben ist)");
-        report.ListLine(L"bleibt für den Eintrag in Apps & Features: " + path);
+        report.ListLine(
+            {"stays", path, L"bleibt für den Eintrag in Apps & Features: " + path, "entryStays"});
     }
 }

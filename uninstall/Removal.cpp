@@ -267,8 +267,7 @@ int EndRemoval(RunReport& report, KeptUninstallers& kept, const AppsEntries& ent
     Outcome outcome = report.Conclusion();
     if (RemovalFinished(outcome.code) && !kept.HandOver(report, onlyLook))
         outcome = report.Conclusion();
-    entries.SettleAfter(outcome.code, kept.Folder(), kept.FolderPath(), profiles, report,
-                        onlyLook);
+    entries.SettleAfter(outcome.code, kept.Folder(), kept.FolderPath(), profiles, report, onlyLook);
     if (RemovalFinished(outcome.code))
         kept.DeleteHeld(report, onlyLook);
     else

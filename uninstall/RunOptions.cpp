@@ -26,6 +26,7 @@ bool IsLogWithFile(const std::wstring& argument, std::wstring& file) {
 
 RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments) {
     RunOptions options;
+    std::wstring jsonGiven;
     for (const std::wstring& argument : arguments) {
         std::wstring file;
         if (IsSwitch(argument, L"S") || IsSwitch(argument, L"SILENT") ||
@@ -40,12 +41,16 @@ RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments) {
             options.help = true;
         } else if (IsSwitch(argument, L"LIST")) {
             options.list = true;
+        } else if (IsSwitch(argument, L"JSON")) {
+            options.json = true;
+            jsonGiven = argument;
         } else if (IsSwitch(argument, L"NOCLOSEAPPLICATIONS")) {
             options.closeApplications = false;
         } else if (!IsSwitch(argument, L"norestart")) {
             options.unknown.push_back(argument);
         }
     }
+    if (options.json && !options.list) options.unknown.push_back(jsonGiven);
     return options;
 }
 
@@ -71,8 +76,10 @@ void ShowHelp() {
         "\twird angenommen; das Programm startet den Computer nie neu.\n"
         "/LIST\n"
         "\tschreibt, was eine Deinstallation täte, in die Eingabeaufforderung\n"
-        "\tund ins Protokoll, und ändert nichts (Exitcode 0: nichts bliebe,\n"
-        "\t1603: etwas bliebe oder würde abgelehnt).\n"
+        "\tund ins Protokoll, und ändert nichts; der Exitcode ist der,\n"
+        "\tmit dem die Deinstallation enden würde.\n"
+        "/LIST /JSON\n"
+        "\tdasselbe als JSON Lines (UTF-8) für Skripte.\n"
         "/?\tzeigt diese Hilfe.\n\n"
         "Jedes andere Argument beendet das Programm sofort mit 1639,\n"
         "ohne Fenster und ohne etwas zu entfernen.\n\n"

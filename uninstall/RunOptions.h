@@ -17,6 +17,8 @@ struct RunOptions {
     bool help = false;
     // /LIST: say what a removal would do, and do nothing.
     bool list = false;
+    // /JSON, with /LIST only: say it as JSON Lines, for scripts.
+    bool json = false;
     // /NOCLOSEAPPLICATIONS: programs that keep files of the product stay open.
     bool closeApplications = true;
     // The arguments that are none of the switches, as given.
@@ -24,7 +26,8 @@ struct RunOptions {
 };
 
 // The switches among the arguments, case-insensitive, each with "/" or "-". /norestart is taken
-// and changes nothing: the program never restarts the machine.
+// and changes nothing: the program never restarts the machine. /JSON without /LIST is an argument
+// that is none of the switches.
 RunOptions ParseRunOptions(const std::vector<std::wstring>& arguments);
 
 // The end of a run whose command line holds an argument that is none of the switches: a deployment

@@ -34,6 +34,12 @@ std::wstring WithError(const std::wstring& text, unsigned long error) {
     return text + vcl::Widen(vcl::Format(" (Fehler %lu)", error));
 }
 
+// A line about a path with the system's error code why.
+ListItem ItemWithError(const char* kind, const char* reason, const wchar_t* words,
+                       const std::wstring& path, unsigned long error) {
+    return {kind, path, WithError(words + path, error), reason, error};
+}
+
 } // namespace
 
 void RunReport::Message(const std::string& text) {
@@ -52,16 +58,16 @@ void RunReport::Event(const std::wstring& text) {
 void RunReport::StepFailed(const std::string& what) {
     stepFailed_ = true;
     Log(what);
-    ListLine(vcl::Widen(what));
+    ListLine({"message", {}, vcl::Widen(what), "error"});
 }
 
 void RunReport::BrokenOff(const std::string& text) {
     Log("Fehlermeldung: " + vcl::WithFullStop(text));
-    ListLine(vcl::Widen("Fehlermeldung: " + vcl::WithFullStop(text)));
+    ListLine({"message", {}, vcl::Widen("Fehlermeldung: " + vcl::WithFullStop(text)), "error"});
 }
 
-void RunReport::ListLine(const std::wstring& text) {
-    if (list_ && mode_ == Mode::Listing) list_->Line(text);
+void RunReport::ListLine(const ListItem& item) {
+    if (list_ && mode_ == Mode::Listing) list_->Line(item);
 }
 
 void RunReport::Concluded(const Outcome& outcome) {
@@ -86,7 +92,7 @@ void RunReport::BeginFolder(const std::string& name, const std::wstring& path, P
     std::wstring line =
         vcl::Widen(name + ": ") + (path.empty() ? vcl::Widen("keiner eingetragen") : path);
     Log(line);
-    ListLine(line);
+    ListLine({"folder", path, line});
 }
 
 void RunReport::Judged(Verdict verdict, const vcl::HeldFolder& held) {
@@ -103,13 +109,13 @@ std::wstring RunReport::PathOf(const std::wstring& name) const {
     return !folder || folder->finalPath.empty() ? name : vcl::JoinPath(folder->finalPath, name);
 }
 
-void RunReport::Met(::Met kind, const std::wstring& name, const std::wstring& line) {
+void RunReport::Met(::Met kind, const std::wstring& name, ListItem item) {
     FolderRecord* folder = Current();
     if (!folder) return;
     ++folder->met[int(kind)];
     if (kind == ::Met::InUse) folder->inUse.push_back(name);
     if (kind == ::Met::Deleted) folder->deleted.push_back(name);
-    if (!line.empty()) ListLine(line);
+    if (item.kind) ListLine(item);
 }
 
 bool RunReport::InUse(const vcl::HeldFolder& folder, const vcl::FolderEntry& entry,
@@ -130,23 +136,26 @@ void RunReport::Entry(const vcl::HeldFolder& held, const vcl::FolderEntry& entry
     std::wstring path = PathOf(entry.name);
     std::wstring name = vcl::Widen(folder->name + ": ");
     if (error == 0) {
-        Met(::Met::Deleted, entry.name, L"löschen: " + path);
+        Met(::Met::Deleted, entry.name, {"delete", path, L"löschen: " + path});
     } else if (error == ERROR_DELETE_PENDING) {
         // Deleted, by this run or another process, but kept open by a process that shares its
         // deletion: it goes when that process closes it, and until then keeps its folder.
         Log(name + L"wird gelöscht, sobald es nicht mehr in Gebrauch ist: " + entry.name);
-        Met(::Met::InUse, entry.name, L"in Gebrauch, wird gelöscht, sobald es frei ist: " + path);
+        Met(::Met::InUse, entry.name,
+            {"stays", path, L"in Gebrauch, wird gelöscht, sobald es frei ist: " + path, "inUse"});
     } else if (IsFolder(entry)) {
         // The program folder's subfolders are its users', which the removal never enters; in a
         // group, a folder is one that the group's removal leaves.
         Log(name + L"bleibt, Unterordner: " + path);
-        Met(::Met::Subfolder, entry.name, L"bleibt, Unterordner: " + path);
+        Met(::Met::Subfolder, entry.name,
+            {"stays", path, L"bleibt, Unterordner: " + path, "subfolder"});
     } else if (InUse(held, entry, error)) {
         Log(WithError(name + L"nicht gelöscht: " + entry.name, error));
-        Met(::Met::InUse, entry.name, WithError(L"in Gebrauch: " + path, error));
+        Met(::Met::InUse, entry.name,
+            ItemWithError("stays", "inUse", L"in Gebrauch: ", path, error));
     } else {
         Log(WithError(name + L"nicht gelöscht: " + entry.name, error));
-        Met(::Met::Stays, entry.name, WithError(L"bleibt: " + path, error));
+        Met(::Met::Stays, entry.name, ItemWithError("stays", "error", L"bleibt: ", path, error));
     }
 }
 
@@ -169,9 +178,11 @@ void RunReport::MovedAside(const std::wstring& name, bool marked) {
     if (!folder) return;
     Log(vcl::Widen(folder->name + ": in Gebrauch: ") + name);
     std::wstring path = PathOf(name);
-    Met(marked ? ::Met::MovedAside : ::Met::MovedUnmarked, name,
-        marked ? L"in Gebrauch, beim nächsten Neustart entfernen: " + path
-               : L"bleibt, in Gebrauch: " + path);
+    if (marked)
+        Met(::Met::MovedAside, name,
+            {"restart", path, L"in Gebrauch, beim nächsten Neustart entfernen: " + path, "inUse"});
+    else
+        Met(::Met::MovedUnmarked, name, {"stays", path, L"bleibt, in Gebrauch: " + path, "inUse"});
 }
 
 void RunReport::EntryKeptToTheEnd(const std::wstring& name, unsigned long error) {
@@ -186,7 +197,7 @@ void RunReport::EntryKeptToTheEnd(const std::wstring& name, unsigned long error)
     folder->keptUninstallerStays = true;
     Log(WithError(vcl::Widen(folder->name + ": nicht zum Löschen am Ende zu halten: ") + name,
                   error));
-    ListLine(WithError(L"bleibt: " + PathOf(name), error));
+    ListLine(ItemWithError("stays", "inUse", L"bleibt: ", PathOf(name), error));
 }
 
 void RunReport::EntryLimitReached() {
@@ -199,24 +210,29 @@ void RunReport::EntryLimitReached() {
 void RunReport::FolderRefused(const std::string& reason) {
     if (FolderRecord* folder = Current(); folder && folder->refusal.empty()) {
         folder->refusal = reason;
-        ListLine(vcl::Widen("abgelehnt: " + reason));
+        ListLine({"stays", folder->finalPath.empty() ? folder->path : folder->finalPath,
+                  vcl::Widen("abgelehnt: " + reason), "refused"});
     }
     End(FolderEnd::Refused, "abgelehnt: " + reason);
 }
 
 void RunReport::FolderNotEntered(const std::string& reason) {
-    ListLine(vcl::Widen("nicht betreten: " + reason));
+    if (const FolderRecord* folder = Current())
+        ListLine(
+            {"notEntered", folder->path, vcl::Widen("nicht betreten: " + reason), "notEntered"});
     End(FolderEnd::NotEntered, "nicht betreten: " + reason);
 }
 
 void RunReport::LinkRemoved(const std::wstring& path) {
-    ListLine(L"entfernen, nur die Verknüpfung oder Abzweigung selbst: " + path);
+    ListLine({"remove", path, L"entfernen, nur die Verknüpfung oder Abzweigung selbst: " + path,
+              "link"});
     End(FolderEnd::Removed,
         "war eine Verknüpfung oder Abzweigung: sie selbst entfernt, nicht ihr Ziel");
 }
 
 void RunReport::FolderRemoved() {
-    if (const FolderRecord* folder = Current()) ListLine(L"entfernen: " + folder->finalPath);
+    if (const FolderRecord* folder = Current())
+        ListLine({"remove", folder->finalPath, L"entfernen: " + folder->finalPath});
     End(FolderEnd::Removed, "entfernt");
 }
 
@@ -242,25 +258,25 @@ void RunReport::FolderKept(unsigned long error, bool inUseMarkedInPlace) {
     std::wstring where = folder->finalPath.empty() ? folder->path : folder->finalPath;
     switch (EndOfFolderKept(*folder, error, inUseMarkedInPlace)) {
     case FolderEnd::Absent:
-        ListLine(L"nicht vorhanden");
+        ListLine({"absent", where, L"nicht vorhanden"});
         End(FolderEnd::Absent, "nicht vorhanden");
         break;
     case FolderEnd::InUse:
-        ListLine(L"beim nächsten Neustart entfernen: " + where);
+        ListLine({"restart", where, L"beim nächsten Neustart entfernen: " + where, "inUse"});
         End(FolderEnd::InUse, vcl::Format("mit %u Datei(en) in Gebrauch zum Entfernen beim "
                                           "nächsten Neustart vorgemerkt",
                                           unsigned(folder->inUse.size())));
         break;
     case FolderEnd::Subfolders:
-        ListLine(L"bleibt mit den Unterordnern: " + where);
+        ListLine({"stays", where, L"bleibt mit den Unterordnern: " + where, "subfolder"});
         End(FolderEnd::Subfolders, "bleibt mit Unterordnern, die die Deinstallation nicht betritt");
         break;
     case FolderEnd::Removed:
-        ListLine(L"entfernen: " + where);
+        ListLine({"remove", where, L"entfernen: " + where});
         End(FolderEnd::Removed, "wird am Ende des Laufs mit dem Deinstallationsprogramm entfernt");
         break;
     default:
-        ListLine(L"bleibt: " + where);
+        ListLine({"stays", where, L"bleibt: " + where, "error", error});
         End(FolderEnd::Remains, vcl::Format("nicht entfernt (Fehler %lu)", error));
         break;
     }

@@ -12,13 +12,34 @@
 
 #include "vcl/platform/LogFile.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Where the dry run's lines go.
+// One line of the dry run's list: what it is, by a stable English name ("delete", "stays"), the
+// path, key or program it concerns, why where there is a reason ("subfolder", "inUse",
+// "refused", "notEntered"), the system's error code where one tells why, and the German line
+// that the text list prints for it.
+struct ListItem {
+    ListItem(const char* kind = nullptr, std::wstring subject = {}, std::wstring text = {},
+             const char* reason = nullptr, std::optional<unsigned long> error = {})
+        : kind(kind), subject(std::move(subject)), text(std::move(text)), reason(reason),
+          error(error) {}
+
+    const char* kind;
+    std::wstring subject;
+    std::wstring text;
+    const char* reason;
+    std::optional<unsigned long> error;
+};
+
+// Where the dry run's lines go: as text, or as JSON Lines for scripts.
 class ListLines {
 public:
-    virtual void Line(const std::wstring& text) = 0;
+    virtual void Line(const ListItem& item) = 0;
+    // The last line: the exit code that the removal would end with.
+    virtual void ExitCode(int code) = 0;
 
 protected:
     ~ListLines() = default;
@@ -106,12 +127,13 @@ public:
     void Concluded(const Outcome& outcome);
 
     // A line of the dry run's list, where this report writes one.
-    void ListLine(const std::wstring& text);
+    void ListLine(const ListItem& item);
 
 private:
     FolderRecord* Current() { return folders_.empty() ? nullptr : &folders_.back(); }
     const FolderRecord* Current() const { return folders_.empty() ? nullptr : &folders_.back(); }
-    void Met(::Met kind, const std::wstring& name, const std::wstring& line);
+    // The pass met an entry of that kind; the dry run lists it as item, unless item.kind is null.
+    void Met(::Met kind, const std::wstring& name, ListItem item);
     void End(FolderEnd end, const std::string& how);
     // The entry called name in the current folder, as a full path.
     std::wstring PathOf(const std::wstring& name) const;

@@ -20,9 +20,10 @@ void CloseProgramsOfTheProduct(const RunOptions& options, const MachineSurvey& m
     if (controls.OnlyLooks()) {
         std::string names = programs.Names();
         for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos;
-             start = end + 1)
-            report.ListLine(
-                vcl::Widen("zum Beenden auffordern: " + names.substr(start, end - start)));
+             start = end + 1) {
+            std::wstring program = vcl::Widen(names.substr(start, end - start));
+            report.ListLine({"close", program, L"zum Beenden auffordern: " + program});
+        }
     } else if (options.closeApplications) {
         programs.Close(kWaitForProgramsToClose, false, report);
     } else {
@@ -83,12 +84,12 @@ int RunWithoutWindow(const RunOptions& options, vcl::TLogFile& log, PassControls
         code = RemoveHoldingTheMutex(options, log, controls, list);
     } else {
         log.Write("Eine andere Deinstallation entfernt gerade Torvel 98");
-        if (list) list->Line(L"Eine andere Deinstallation entfernt gerade Torvel 98");
+        if (list)
+            list->Line({"anotherRun", {}, L"Eine andere Deinstallation entfernt gerade Torvel 98"});
     }
-    std::string exitCode = vcl::Format("Exitcode %d", code);
     if (list)
-        list->Line(vcl::Widen(exitCode));
+        list->ExitCode(code);
     else
-        log.Write(exitCode);
+        log.Write(vcl::Format("Exitcode %d", code));
     return code;
 }

@@ -10,6 +10,7 @@
 #include "vcl/platform/Text.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -34,6 +35,25 @@ bool EndsWithExitCode(const std::vector<std::string>& lines, DWORD code) {
     std::string last = "Exitcode " + std::to_string(code);
     return !lines.empty() && lines.back().size() >= last.size() &&
            lines.back().compare(lines.back().size() - last.size(), last.size(), last) == 0;
+}
+
+// The lines of a list written as JSON Lines, each parsed: their texts, which end in the exit
+// code's; a line that is no valid JSON fails the test.
+std::vector<std::string> JsonListTexts(const std::string& utf8, DWORD exitCode) {
+    std::vector<std::string> texts;
+    nlohmann::json last;
+    for (const std::string& line : Lines(utf8)) {
+        try {
+            last = nlohmann::json::parse(line);
+        } catch (const nlohmann::json::exception& error) {
+            ADD_FAILURE() << "no JSON: " << line << ": " << error.what();
+            continue;
+        }
+        texts.push_back(last.value("text", std::string()));
+    }
+    EXPECT_EQ(last.value("kind", std::string()), "exitCode");
+    EXPECT_EQ(last.value("code", -1), int(exitCode));
+    return texts;
 }
 
 class Unattended : public ::testing::Test {
@@ -684,6 +704,7 @@ TEST_F(Unattended, AnUnknownArgumentEndsAtOnceWith1639AndNorestartIsTaken) {
     };
     for (const Case& c : {Case{"/qn", kInvalidCommandLine, "Unbekanntes Argument: /qn"},
                           Case{"/S /qn", kInvalidCommandLine, "Unbekanntes Argument: /qn"},
+                          Case{"-json", kInvalidCommandLine, "Unbekanntes Argument: -json"},
                           Case{"/S /norestart", kSuccess, "Gruppe entfernt"}}) {
         SCOPED_TRACE(c.switches);
         Install();
@@ -910,7 +931,43 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
             EXPECT_NE(list.find(line + "\r\n"), std::string::npos) << line << "\nin:\n" << list;
             EXPECT_NE(logged.find("Liste: " + line), std::string::npos) << line;
         }
+        // The same list for scripts: the same lines in the same order, and the same code.
+        std::string asJson = root + "\\Liste.json";
+        WatchedRun json("/LIST /JSON", ProgramPath(), {}, asJson);
+        EXPECT_EQ(json.Wait(), c.exitCode);
+        EXPECT_EQ(JsonListTexts(fixture::FileContent(asJson), c.exitCode),
+                  Lines(fixture::FileContent(listed)));
     }
+}
+
+// Whatever a name holds, each line of the JSON list is valid JSON, and its path is the name.
+TEST_F(Unattended, TheJsonListHoldsEveryNameAsItIs) {
+    const std::wstring names[] = {L"\u202Eknl.exe", L"Null\u200Bbreit.lnk",
+                                  L"Lachen \U0001F600.lnk", L"a;b'c{d}.lnk"};
+    for (const std::wstring& name : names) {
+        vcl::UniqueFile file(CreateFileW((vcl::Widen(group) + L"\\" + name).c_str(), GENERIC_WRITE,
+                                         0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(file) << vcl::WideToUtf8(name);
+    }
+    std::string exe = fixture::QuotedFullPath(ProgramPath());
+    fixture::AppsEntry entry = fixture::AppsEntry::OfMachine(
+        KEY_WOW64_32KEY, "TorvelPruefung \"Zitat\" \t\x7f", exe, exe + " /S");
+    std::string asJson = root + "\\Liste.json";
+    WatchedRun json("/LIST /JSON \"/LOG=" + log + "\"", ProgramPath(), {}, asJson);
+    EXPECT_EQ(json.Wait(), kSuccess);
+    std::vector<std::string> paths;
+    for (const std::string& line : Lines(fixture::FileContent(asJson))) {
+        nlohmann::json parsed;
+        ASSERT_NO_THROW(parsed = nlohmann::json::parse(line)) << line;
+        paths.push_back(parsed.value("path", std::string()));
+    }
+    for (const std::wstring& name : names) {
+        std::string path = vcl::WideToUtf8(vcl::Widen(group) + L"\\" + name);
+        EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
+    }
+    EXPECT_NE(std::find(paths.begin(), paths.end(), entry.Shown()), paths.end()) << entry.Shown();
+    EXPECT_EQ(fixture::FileContent(log).find("\"kind\""), std::string::npos)
+        << "the log keeps its text";
 }
 
 } // namespace

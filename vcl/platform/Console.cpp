@@ -42,4 +42,20 @@ void ConsoleOutput::WriteLine(std::wstring_view text) {
     WriteFile(out_, utf8.data(), DWORD(utf8.size()), &written, nullptr);
 }
 
+void ConsoleOutput::WriteUtf8Line(std::string_view utf8) {
+    if (!out_ || out_ == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    if (IsConsole(out_)) {
+        std::wstring line(utf8.size() + 2, L'\0');
+        int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), line.data(),
+                                         int(utf8.size()));
+        line.resize(size_t(length > 0 ? length : 0));
+        line += L"\r\n";
+        WriteConsoleW(out_, line.data(), DWORD(line.size()), &written, nullptr);
+        return;
+    }
+    std::string line = std::string(utf8) + "\n";
+    WriteFile(out_, line.data(), DWORD(line.size()), &written, nullptr);
+}
+
 } // namespace vcl

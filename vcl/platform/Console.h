@@ -17,6 +17,9 @@ public:
     // One line: to a console as wide characters, to a file or pipe as UTF-8. A failed write is
     // passed over.
     void WriteLine(std::wstring_view text);
+    // One line of UTF-8 that is already what it must be (JSON), ended by a line feed alone: to a
+    // console as wide characters, to a file or pipe as it is.
+    void WriteUtf8Line(std::string_view utf8);
 
 private:
     HANDLE out_ = nullptr;

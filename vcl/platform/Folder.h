@@ -1,6 +1,11 @@
 // A folder held open: what it is, what lies in it and what may be deleted from it are all asked
 // of the one handle, so that a path changed after the folder was opened (swapped for a link, a
 // junction or another folder) changes nothing that is done in it.
+// What every open through it promises: the entry is opened relative to the held folder by its
+// exact wide name, as itself (a link is not followed), and acted on only when the system, asked
+// through the entry's own handle, names it as that entry of this folder; a way below it passes
+// through real folders only. No open waits for another process's oplock, and no rename or
+// deletion waits for one longer than a bound: the entry then counts as in use.
 #pragma once
 
 #include "Handles.h"

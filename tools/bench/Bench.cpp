@@ -15,7 +15,8 @@
 //   bench profiles RUNS COUNT   the silent removal of the small product with COUNT more profiles
 //                               in the profile list (each with Documents, Desktop and a start
 //                               menu), against the same removal with none: what a profile costs
-//   bench list RUNS COUNT       "/LIST" of a program folder of COUNT files, its output into a
+//   bench list RUNS COUNT       "/LIST" (and "/LIST /JSON") of a program folder of COUNT files, its
+//   output into a
 //                               file, against the silent removal of the same folder, both logged
 //   bench guard RUNS COUNT      one file deleted by the guarded deletion, against DeleteFile and
 //                               against the guarded deletion's open, disposition and close
@@ -379,26 +380,32 @@ double TimeRunWithOutput(const std::string& switches, const std::string& output)
     return Now() - start;
 }
 
-// The dry run of a program folder of count files, against the silent removal of that folder
-// right after it; both write a log, as the dry run always does.
+// The dry run of a program folder of count files, as text and as JSON Lines, against the silent
+// removal of that folder right after them; each writes a log, as the dry run always does.
 void CompareList(int runs, int count) {
     fixture::Registry registry;
-    Pairs pairs;
+    Pairs pairs, json;
     for (int i = 0; i < runs; ++i) {
         std::string root = fixture::FreshFolder("bench");
         std::string program = Install(root + "\\Liste", count);
         double list =
             TimeRunWithOutput("/LIST \"/LOG=" + root + "\\liste.log\"", root + "\\liste.txt");
+        double asJson =
+            TimeRunWithOutput("/LIST /JSON \"/LOG=" + root + "\\json.log\"", root + "\\liste.json");
         if (fixture::Entries(program).size() != size_t(count))
             std::fprintf(stderr, "the dry run changed the program folder\n");
-        pairs.Add(list,
-                  TimeRunWithOutput("/S \"/LOG=" + root + "\\leise.log\"", root + "\\leise.txt"));
+        double silent =
+            TimeRunWithOutput("/S \"/LOG=" + root + "\\leise.log\"", root + "\\leise.txt");
+        pairs.Add(list, silent);
+        json.Add(asJson, list);
         CheckLeft(program, count);
         fixture::RemoveTree(root);
     }
     std::printf("/LIST of %d files: %.0f ms, silent removal of the same folder %.0f ms, ratio "
                 "%.2f\n",
                 count, Median(pairs.measured), Median(pairs.peer), Median(pairs.ratios));
+    std::printf("/LIST /JSON of %d files: %.0f ms, /LIST of the same folder %.0f ms, ratio %.2f\n",
+                count, Median(json.measured), Median(json.peer), Median(json.ratios));
 }
 
 void CompareRemovals(int runs, const std::vector<int>& counts) {

@@ -114,6 +114,28 @@ is_project_prefix() {
     compgen -G "$1/.torvel-ready-*" >/dev/null
 }
 
+# A setup marks the folder as the project's with .torvel-made before Wine puts anything in it,
+# so that a prefix whose making broke off is still known as the project's.
+MADE_HERE=.torvel-made
+
+# Makes way for a prefix to be made at $1: a folder of the project's (with either mark) is
+# removed, a missing or empty one is used, and the folder is marked as the project's. Any other
+# folder is not the project's to remove or to make a prefix in (it may be the user's own prefix,
+# or his files): the setup stops and says why.
+make_way_for_prefix() {
+    local folder=$1
+    if is_project_prefix "$folder" || [ -e "$folder/$MADE_HERE" ]; then
+        rm -rf -- "$folder"
+    elif [ -e "$folder" ] && { [ ! -d "$folder" ] || [ -n "$(ls -A -- "$folder")" ]; }; then
+        echo "$folder is no empty folder and has no mark of this project" \
+            "(.torvel-ready-* or $MADE_HERE): no prefix is made there and nothing there is" \
+            "removed. Remove it yourself, or name another folder (TORVEL_WINEPREFIX," \
+            "TORVEL_W32_PREFIX)." >&2
+        return 1
+    fi
+    mkdir -p -- "$folder" && touch -- "$folder/$MADE_HERE"
+}
+
 # The folder of a 64-bit prefix where tools/setup keeps the registry files as it made them.
 REGISTRY_AS_MADE=.torvel-registry
 

@@ -114,6 +114,31 @@ is_project_prefix() {
     compgen -G "$1/.torvel-ready-*" >/dev/null
 }
 
+# Where tools/run-isolated makes its copies of a prefix, each in a folder of its own.
+ISOLATED_COPIES=$ROOT/build/isolated-prefixes
+
+# A setup marks the folder as the project's with .torvel-made before Wine puts anything in it,
+# so that a prefix whose making broke off is still known as the project's.
+MADE_HERE=.torvel-made
+
+# Makes way for a prefix to be made at $1: a folder of the project's (with either mark) is
+# removed, a missing or empty one is used, and the folder is marked as the project's. Any other
+# folder is not the project's to remove or to make a prefix in (it may be the user's own prefix,
+# or his files): the setup stops and says why.
+make_way_for_prefix() {
+    local folder=$1
+    if is_project_prefix "$folder" || [ -e "$folder/$MADE_HERE" ]; then
+        rm -rf -- "$folder"
+    elif [ -e "$folder" ] && { [ ! -d "$folder" ] || [ -n "$(ls -A -- "$folder")" ]; }; then
+        echo "$folder is no empty folder and has no mark of this project" \
+            "(.torvel-ready-* or $MADE_HERE): no prefix is made there and nothing there is" \
+            "removed. Remove it yourself, or name another folder (TORVEL_WINEPREFIX," \
+            "TORVEL_W32_PREFIX)." >&2
+        return 1
+    fi
+    mkdir -p -- "$folder" && touch -- "$folder/$MADE_HERE"
+}
+
 # The folder of a 64-bit prefix where tools/setup keeps the registry files as it made them.
 REGISTRY_AS_MADE=.torvel-registry
 
@@ -163,20 +188,23 @@ phase() {
     return $status
 }
 
-# Starts a private Xvfb and exports DISPLAY; stop_xvfb ends it. Xvfb picks a free display itself
-# and names it once it accepts connections, so two scripts started together never share one.
+# Starts a private Xvfb and exports DISPLAY; end_xvfbs ends every one that the script started.
+# Xvfb picks a free display itself and names it once it accepts connections, so scripts and tiers
+# that start theirs together never share one.
+XVFB_PIDS=()
 start_xvfb() {
-    local named
+    local named pid
     named=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
-    XVFB_PID=$!
+    pid=$!
+    XVFB_PIDS+=("$pid")
     for _ in $(seq 100); do
         if [ -s "$named" ]; then
             export DISPLAY=:$(tr -d '[:space:]' <"$named")
             rm -f "$named"
             return 0
         fi
-        kill -0 "$XVFB_PID" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     rm -f "$named"
@@ -184,13 +212,21 @@ start_xvfb() {
     return 1
 }
 
-# Ends the wineservers of both prefixes, whose programs draw on the display, then the Xvfb: a
+end_xvfbs() {
+    local pid
+    for pid in "${XVFB_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    XVFB_PIDS=()
+    return 0
+}
+
+# Ends the wineservers of both prefixes, whose programs draw on the displays, then the Xvfbs: a
 # script that started them leaves nothing running, however it ends.
 stop_xvfb() {
     WINEPREFIX=$W32_PREFIX wineserver -k 2>/dev/null || true
     WINEPREFIX=${TORVEL_WINEPREFIX:-$ROOT/build/wineprefix} wineserver -k 2>/dev/null || true
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    return 0
+    end_xvfbs
 }
 
 # Starts WINEPREFIX's wineserver anew and keeps it up (-p) until it is ended: a wineserver that

@@ -74,9 +74,10 @@ std::vector<std::wstring> FinalPaths(vcl::FinalPathFinder& finder,
     std::vector<std::wstring> found;
     for (const auto& path : paths) {
         if (path.empty()) continue;
-        std::wstring finalPath = IsLocalFolderPath(vcl::WithoutLongPrefix(path))
-                                     ? finder.Find(path)
-                                     : vcl::ExcludeTrailingBackslash(*vcl::FinalPathOf(path));
+        std::wstring finalPath =
+            IsLocalFolderPath(vcl::WithoutLongPrefix(path))
+                ? finder.Find(path)
+                : vcl::ExcludeTrailingBackslash(vcl::FinalPathOf(path).ValueOr({}));
         if (!finalPath.empty()) found.push_back(std::move(finalPath));
     }
     return found;

@@ -32,7 +32,7 @@ bool DeleteEndedImage(const vcl::HeldFolder& folder, const std::wstring& name) {
 // a copy in a helper folder of the place where helper folders are made, by that place's
 // identity, never a program started elsewhere by hand.
 void ForgetOwnCopy() {
-    std::wstring own = *vcl::FinalPathOf(vcl::ModuleFileName());
+    std::wstring own = vcl::FinalPathOf(vcl::ModuleFileName()).ValueOr({});
     std::wstring folder = vcl::ExtractFileDir(own);
     vcl::Result<vcl::FileIdentity> parent = vcl::IdentityOf(vcl::ExtractFilePath(folder));
     vcl::Result<vcl::FileIdentity> base = vcl::IdentityOf(HelperFolderBase());

@@ -47,12 +47,12 @@ std::optional<std::wstring_view> NameInFolder(std::wstring_view nativeImage,
 }
 
 vcl::FileIdentity OwnProgramFile() {
-    static const vcl::FileIdentity own = *vcl::IdentityOf(vcl::ModuleFileName());
+    static const vcl::FileIdentity own = vcl::IdentityOf(vcl::ModuleFileName()).ValueOr({});
     return own;
 }
 
 vcl::FileIdentity ProgramFileOf(HANDLE process) {
-    return *vcl::IdentityOf(vcl::ProcessImagePath(process));
+    return vcl::IdentityOf(vcl::ProcessImagePath(process)).ValueOr({});
 }
 
 bool RunsOwnProgramFile(HANDLE process, const vcl::HeldFolder& folder) {

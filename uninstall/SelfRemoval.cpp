@@ -113,7 +113,7 @@ bool StartHelper(const std::wstring& copy, const vcl::HeldFolder& folder,
 } // namespace
 
 std::optional<std::wstring> OwnFileIn(const vcl::HeldFolder& folder) {
-    std::wstring own = *vcl::FinalPathOf(vcl::ModuleFileName());
+    std::wstring own = vcl::FinalPathOf(vcl::ModuleFileName()).ValueOr({});
     size_t slash = own.find_last_of(L'\\');
     if (slash == std::wstring::npos) return std::nullopt;
     vcl::Result<vcl::FileIdentity> parent = vcl::IdentityOf(own.substr(0, slash + 1));

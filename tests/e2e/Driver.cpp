@@ -59,14 +59,6 @@ std::string ArtifactDir() {
     return dir;
 }
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-    for (int waited = 0;; waited += 20) {
-        if (condition()) return true;
-        if (waited >= milliseconds) return false;
-        Sleep(20);
-    }
-}
-
 std::string WindowText(HWND wnd) {
     char text[4096];
     int length = GetWindowTextA(wnd, text, sizeof text);

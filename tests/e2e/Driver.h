@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/Pixels.h"
+#include "support/Steps.h"
 
 #include <windows.h>
 
@@ -30,8 +31,7 @@ constexpr const char* kNotOnTheEmulatedTier =
     "skipped on the emulated 32-bit tier: COM's RPC threads run beside the GUI thread, and the "
     "emulator runs simultaneous threads of a 32-bit program unreliably";
 
-// Polls until the condition holds; false when it still does not after the time-out.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000);
+using fixture::WaitFor;
 
 std::string WindowText(HWND wnd);
 std::string ClassName(HWND wnd);

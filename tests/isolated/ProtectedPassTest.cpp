@@ -60,9 +60,10 @@ protected:
         ASSERT_FALSE(folder.empty());
         // Folders of the prefix that lead out of it (Wine links Desktop and Documents to the
         // host's home) must never be the target of a test that may delete.
-        std::wstring resolved = *vcl::FinalPathOf(vcl::Widen(folder));
         if (fixture::Exists(folder)) {
-            ASSERT_EQ(resolved.rfind(L"C:\\", 0), 0u) << folder << " leads out of the prefix";
+            vcl::Result<std::wstring> resolved = vcl::FinalPathOf(vcl::Widen(folder));
+            ASSERT_TRUE(resolved) << folder << " has no final path: error " << resolved.Error();
+            ASSERT_EQ(resolved->rfind(L"C:\\", 0), 0u) << folder << " leads out of the prefix";
         }
         SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
         fixture::MakeFile(folder + kSentinel);

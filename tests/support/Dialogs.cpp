@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "Steps.h"
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Text.h"
@@ -58,11 +59,7 @@ namespace {
 bool ClickedAndClosed(HWND dialog, HWND button) {
     DWORD_PTR result;
     SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &result);
-    for (int i = 0; i < 500; ++i) {
-        if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return true;
-        Sleep(10);
-    }
-    return false;
+    return WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Environment.h"
 
+#include "Steps.h"
+
 #include <windows.h>
 
 namespace fixture {
@@ -19,7 +21,7 @@ EnvironmentSet::~EnvironmentSet() {
 
 void EnvironmentSet::Set(const std::string& name, const std::string& value) {
     saved_.emplace_back(name, EnvironmentVariable(name));
-    SetEnvironmentVariableA(name.c_str(), value.c_str());
+    RequireDone(SetEnvironmentVariableA(name.c_str(), value.c_str()), "setting " + name);
 }
 
 } // namespace fixture

@@ -5,6 +5,7 @@
 #include "Folders.h"
 #include "Installation.h"
 #include "RegistryValues.h"
+#include "Steps.h"
 
 namespace fixture {
 

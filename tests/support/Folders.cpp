@@ -1,5 +1,6 @@
 #include "Folders.h"
 
+#include "Steps.h"
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Text.h"
@@ -107,9 +108,7 @@ void RunHostShell(const std::string& command) {
         DeleteFileA(written.c_str());
         throw std::runtime_error("host script not handed over: " + script);
     }
-    bool finished = false;
-    for (int i = 0; i < 6000 && !(finished = Exists(status)); ++i)
-        Sleep(10);
+    bool finished = WaitFor([&] { return Exists(status); }, 60000);
     std::string code = FileContent(status), said = FileContent(errors);
     for (const std::string& file : {status, errors, script})
         DeleteFileA(file.c_str());
@@ -125,10 +124,10 @@ std::string FreshFolder(const std::string& name) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     std::string root = std::string(temp) + "torvel-tests";
-    CreateDirectoryA(root.c_str(), nullptr);
+    MakeFolder(root);
     std::string folder = root + "\\" + name;
     RemoveTree(folder);
-    CreateDirectoryA(folder.c_str(), nullptr);
+    RequireDone(CreateDirectoryA(folder.c_str(), nullptr), "making the fresh folder " + folder);
     return folder;
 }
 
@@ -181,14 +180,21 @@ void StopServingAsHost(const std::string& host) {
 }
 
 void MakeFolder(const std::string& path) {
-    CreateDirectoryA(path.c_str(), nullptr);
+    if (CreateDirectoryA(path.c_str(), nullptr)) return;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    bool isFolder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    RequireDone(GetLastError() == ERROR_ALREADY_EXISTS && isFolder, "making the folder " + path);
 }
 
 void MakeFile(const std::string& path, const std::string& content) {
     vcl::UniqueFile file(
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    RequireDone(bool(file), "making the file " + path);
     DWORD written = 0;
-    if (file) WriteFile(file.get(), content.data(), DWORD(content.size()), &written, nullptr);
+    RequireDone(WriteFile(file.get(), content.data(), DWORD(content.size()), &written, nullptr) &&
+                    written == content.size(),
+                "writing the file " + path);
 }
 
 std::string FileContent(const std::string& path) {

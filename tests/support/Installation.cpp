@@ -2,6 +2,7 @@
 
 #include "Folders.h"
 #include "RegistryValues.h"
+#include "Steps.h"
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Text.h"
@@ -28,8 +29,9 @@ vcl::UniqueKey NewKey(HKEY root, const std::string& name, REGSAM view, DWORD opt
 }
 
 void SetText(HKEY key, const char* name, const std::string& text, DWORD type = REG_SZ) {
-    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
-                   DWORD(text.size() + 1));
+    Require(RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                           DWORD(text.size() + 1)),
+            std::string("setting ") + name);
 }
 
 } // namespace
@@ -98,9 +100,9 @@ AppsEntry::~AppsEntry() {
     }
     vcl::UniqueKey entry = OpenedKey(root_, key_.c_str(), KEY_ALL_ACCESS | view_);
     if (!entry) return;
-    RegDeleteTreeA(entry.get(), nullptr);
+    ExpectPutBack(RegDeleteTreeA(entry.get(), nullptr), "emptying the entry " + key_);
     entry.reset();
-    RegDeleteKeyExA(root_, key_.c_str(), view_, 0);
+    ExpectPutBack(RegDeleteKeyExA(root_, key_.c_str(), view_, 0), "deleting the entry " + key_);
 }
 
 bool AppsEntry::Exists() const {
@@ -116,9 +118,10 @@ void AppsEntry::AddLink(const std::string& name, const std::string& target) {
     links_.push_back(name);
     std::wstring wide = vcl::Widen(target);
     // The target is stored without its terminating NUL.
-    RegSetValueExW(link.get(), L"SymbolicLinkValue", 0, REG_LINK,
-                   reinterpret_cast<const BYTE*>(wide.c_str()),
-                   DWORD(wide.size() * sizeof(wchar_t)));
+    Require(RegSetValueExW(link.get(), L"SymbolicLinkValue", 0, REG_LINK,
+                           reinterpret_cast<const BYTE*>(wide.c_str()),
+                           DWORD(wide.size() * sizeof(wchar_t))),
+            "pointing the link " + name + " at " + target);
 }
 
 ListedProfile::ListedProfile(const std::string& sid, const std::string& folder) : sid_(sid) {
@@ -134,9 +137,11 @@ ListedProfile::ListedProfile(const std::string& sid, const std::string& folder) 
 }
 
 ListedProfile::~ListedProfile() {
-    RegDeleteTreeA(HKEY_USERS, sid_.c_str());
-    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + sid_).c_str(),
-                    KEY_WOW64_64KEY, 0);
+    ExpectPutBack(RegDeleteTreeA(HKEY_USERS, sid_.c_str()), "deleting the hive of " + sid_);
+    ExpectPutBack(RegDeleteKeyExA(HKEY_LOCAL_MACHINE,
+                                  (std::string(kProfileList) + "\\" + sid_).c_str(),
+                                  KEY_WOW64_64KEY, 0),
+                  "deleting the profile entry of " + sid_);
 }
 
 } // namespace fixture

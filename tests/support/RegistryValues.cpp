@@ -1,5 +1,6 @@
 #include "RegistryValues.h"
 
+#include "Steps.h"
 #include "Text.h"
 #include "vcl/platform/Handles.h"
 #include "vcl/platform/Paths.h"
@@ -28,9 +29,9 @@ constexpr REGSAM k32BitView = KEY_WOW64_32KEY;
 
 vcl::UniqueKey CreatedKey(HKEY root, const char* name, REGSAM view) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(root, name, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return {};
+    Require(
+        RegCreateKeyExA(root, name, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key, nullptr),
+        std::string("making or opening ") + name);
     return vcl::UniqueKey(key);
 }
 
@@ -42,10 +43,86 @@ vcl::UniqueKey OpenShellFolders() {
     return CreatedKey(HKEY_CURRENT_USER, kShellFolders, 0);
 }
 
-void SetValue(const vcl::UniqueKey& key, const char* name, DWORD type, const void* data,
+LONG SetValue(const vcl::UniqueKey& key, const char* name, DWORD type, const void* data,
               DWORD size) {
-    RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
+    return RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
 }
+
+// Success for a value or key that is not there (any more).
+LONG GoneOrMissing(LONG status) {
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+}
+
+// An access list from its text.
+vcl::UniqueLocalMemory SecurityOf(const char* sddl) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    RequireDone(
+        ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &raw, nullptr),
+        std::string("making the access list ") + sddl);
+    return vcl::UniqueLocalMemory(raw);
+}
+
+// Deletes the key with everything below it; success when it was not there. A key that a test
+// made unopenable (DenyProductKey) is opened up first: its owner may always change its access
+// list.
+LONG DeleteKey(HKEY root, const char* name, REGSAM view) {
+    HKEY raw = nullptr;
+    LONG status = RegOpenKeyExA(root, name, 0, WRITE_DAC | view, &raw);
+    if (status != ERROR_SUCCESS) return GoneOrMissing(status);
+    vcl::UniqueKey key(raw);
+    status =
+        RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, SecurityOf("D:(A;;KA;;;WD)").get());
+    if (status != ERROR_SUCCESS) return status;
+    key = OpenedKey(root, name, KEY_ALL_ACCESS | view);
+    if (!key) return ERROR_ACCESS_DENIED;
+    status = RegDeleteTreeA(key.get(), nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    key.reset();
+    return RegDeleteKeyExA(root, name, view, 0);
+}
+
+} // namespace
+
+Registry::SavedKey Registry::Saved(HKEY root, const char* name, REGSAM view) {
+    SavedKey saved;
+    HKEY raw = nullptr;
+    LONG status = RegOpenKeyExA(root, name, 0, KEY_READ | view, &raw);
+    if (status == ERROR_FILE_NOT_FOUND) return saved;
+    Require(status, std::string("opening ") + name + " to save it");
+    vcl::UniqueKey key(raw);
+    saved.existed = true;
+    for (DWORD i = 0;; ++i) {
+        char valueName[16384];
+        DWORD nameLength = sizeof valueName, type = 0, size = 0;
+        status =
+            RegEnumValueA(key.get(), i, valueName, &nameLength, nullptr, &type, nullptr, &size);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        Require(status, std::string("reading the values of ") + name);
+        Value value{valueName, type, std::vector<BYTE>(size)};
+        nameLength = sizeof valueName;
+        Require(RegEnumValueA(key.get(), i, valueName, &nameLength, nullptr, &type,
+                              value.data.data(), &size),
+                std::string("reading the values of ") + name);
+        saved.values.push_back(std::move(value));
+    }
+    return saved;
+}
+
+void Registry::PutBack(HKEY root, const char* name, REGSAM view, const SavedKey& saved) {
+    ExpectPutBack(DeleteKey(root, name, view), std::string("deleting ") + name);
+    if (!saved.existed) return;
+    HKEY raw = nullptr;
+    LONG status =
+        RegCreateKeyExA(root, name, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &raw, nullptr);
+    ExpectPutBack(status, std::string("making ") + name + " again");
+    if (status != ERROR_SUCCESS) return;
+    vcl::UniqueKey key(raw);
+    for (const auto& v : saved.values)
+        ExpectPutBack(SetValue(key, v.name.c_str(), v.type, v.data.data(), DWORD(v.data.size())),
+                      std::string("putting back ") + name + ", " + v.name);
+}
+
+namespace {
 
 constexpr const wchar_t* kSessionManager = L"System\\CurrentControlSet\\Control\\Session Manager";
 constexpr const wchar_t* kPendingRenames = L"PendingFileRenameOperations";
@@ -82,30 +159,13 @@ std::string Narrow(const std::wstring& wide) {
 
 } // namespace
 
-Registry::Registry() {
-    vcl::UniqueKey key = OpenedKey(HKEY_CURRENT_USER, kShellFolders, KEY_READ);
-    hadShellFolders_ = bool(key);
-    if (!hadShellFolders_) return;
-    for (DWORD i = 0;; ++i) {
-        char name[16384];
-        DWORD nameLength = sizeof name, type = 0, size = 0;
-        if (RegEnumValueA(key.get(), i, name, &nameLength, nullptr, &type, nullptr, &size) !=
-            ERROR_SUCCESS)
-            break;
-        Value value{name, type, std::vector<BYTE>(size)};
-        nameLength = sizeof name;
-        RegEnumValueA(key.get(), i, name, &nameLength, nullptr, &type, value.data.data(), &size);
-        shellFolders_.push_back(std::move(value));
-    }
-}
+Registry::Registry()
+    : product_(Saved(HKEY_LOCAL_MACHINE, kProductKey, k32BitView)),
+      shellFolders_(Saved(HKEY_CURRENT_USER, kShellFolders, 0)) {}
 
 Registry::~Registry() {
-    RemoveProductKey();
-    RemoveShellFoldersKey();
-    if (!hadShellFolders_) return;
-    vcl::UniqueKey key = OpenShellFolders();
-    for (const auto& v : shellFolders_)
-        SetValue(key, v.name.c_str(), v.type, v.data.data(), DWORD(v.data.size()));
+    PutBack(HKEY_LOCAL_MACHINE, kProductKey, k32BitView, product_);
+    PutBack(HKEY_CURRENT_USER, kShellFolders, 0, shellFolders_);
 }
 
 void Registry::SetProgramPath(const std::string& path) {
@@ -113,32 +173,29 @@ void Registry::SetProgramPath(const std::string& path) {
 }
 
 void Registry::SetProgramPath(const std::wstring& path) {
-    RegSetValueExW(OpenProductKey().get(), L"Pfad", 0, REG_SZ,
-                   reinterpret_cast<const BYTE*>(path.c_str()),
-                   DWORD((path.size() + 1) * sizeof(wchar_t)));
+    Require(RegSetValueExW(OpenProductKey().get(), L"Pfad", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(path.c_str()),
+                           DWORD((path.size() + 1) * sizeof(wchar_t))),
+            "setting the product's Pfad");
 }
 
 void Registry::SetProgramValue(DWORD type, const void* data, DWORD size) {
-    SetValue(OpenProductKey(), "Pfad", type, data, size);
+    Require(SetValue(OpenProductKey(), "Pfad", type, data, size), "setting the product's Pfad");
 }
 
 void Registry::RemoveProductKey() {
-    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kProductKey, k32BitView, 0);
+    Require(DeleteKey(HKEY_LOCAL_MACHINE, kProductKey, k32BitView), "deleting the product key");
 }
 
 void Registry::DenyProductKey() {
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(D;;KA;;;WD)", SDDL_REVISION_1,
-                                                              &raw, nullptr))
-        throw std::runtime_error("access list not made");
-    vcl::UniqueLocalMemory denied(raw);
-    LONG result =
-        RegSetKeySecurity(OpenProductKey().get(), DACL_SECURITY_INFORMATION, denied.get());
-    if (result != ERROR_SUCCESS) throw std::runtime_error("product key not denied");
+    Require(RegSetKeySecurity(OpenProductKey().get(), DACL_SECURITY_INFORMATION,
+                              SecurityOf("D:P(D;;KA;;;WD)").get()),
+            "denying the product key to everyone");
 }
 
 void Registry::RemoveProgramValue() {
-    RegDeleteValueA(OpenProductKey().get(), "Pfad");
+    Require(GoneOrMissing(RegDeleteValueA(OpenProductKey().get(), "Pfad")),
+            "deleting the product's Pfad");
 }
 
 bool Registry::ProductKeyExists() {
@@ -150,11 +207,12 @@ void Registry::SetPrograms(const std::string& path) {
 }
 
 void Registry::SetProgramsValue(DWORD type, const void* data, DWORD size) {
-    SetValue(OpenShellFolders(), "Programs", type, data, size);
+    Require(SetValue(OpenShellFolders(), "Programs", type, data, size),
+            "setting the Programs of Shell Folders");
 }
 
 void Registry::RemoveShellFoldersKey() {
-    RegDeleteKeyA(HKEY_CURRENT_USER, kShellFolders);
+    Require(DeleteKey(HKEY_CURRENT_USER, kShellFolders, 0), "deleting Shell Folders");
 }
 
 bool Registry::ShellFoldersKeyExists() {
@@ -204,13 +262,14 @@ PendingDeletionsKept::PendingDeletionsKept() {
 
 PendingDeletionsKept::~PendingDeletionsKept() {
     HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &raw) != ERROR_SUCCESS)
-        return;
+    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &raw);
+    ExpectPutBack(status, "opening the Session Manager's key");
+    if (status != ERROR_SUCCESS) return;
     vcl::UniqueKey key(raw);
-    if (existed_)
-        RegSetValueExW(key.get(), kPendingRenames, 0, type_, data_.data(), DWORD(data_.size()));
-    else
-        RegDeleteValueW(key.get(), kPendingRenames);
+    ExpectPutBack(existed_ ? RegSetValueExW(key.get(), kPendingRenames, 0, type_, data_.data(),
+                                            DWORD(data_.size()))
+                           : GoneOrMissing(RegDeleteValueW(key.get(), kPendingRenames)),
+                  "putting back PendingFileRenameOperations");
 }
 
 } // namespace fixture

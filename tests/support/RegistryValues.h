@@ -17,7 +17,9 @@ namespace fixture {
 // A key opened with the access; not open when it cannot be.
 vcl::UniqueKey OpenedKey(HKEY root, const char* name, REGSAM access);
 
-// The registry values the uninstaller reads. Saved on construction, restored on destruction.
+// The registry values the uninstaller reads: the product's key and the user's Shell Folders, each
+// saved as found on construction and put back so on destruction. A setter that cannot write
+// raises, and so fails its test.
 class Registry {
 public:
     Registry();
@@ -47,8 +49,18 @@ private:
         DWORD type;
         std::vector<BYTE> data;
     };
-    std::vector<Value> shellFolders_;
-    bool hadShellFolders_ = false;
+    // A key as it was found: whether it was there, and its values.
+    struct SavedKey {
+        bool existed = false;
+        std::vector<Value> values;
+    };
+    static SavedKey Saved(HKEY root, const char* name, REGSAM view);
+    // Deletes the key as a test left it and makes it again as it was found; a step that fails
+    // fails the running test.
+    static void PutBack(HKEY root, const char* name, REGSAM view, const SavedKey& saved);
+
+    SavedKey product_;
+    SavedKey shellFolders_;
 };
 
 // The files and folders marked for deletion at the next restart (MoveFileEx), as DOS paths.

@@ -215,9 +215,7 @@ TEST_P(DialogEnding, EndsAtOnceWhenAnsweredFromAnotherThread) {
             SendMessageTimeoutA(target, c.message, c.wParam, 0, SMTO_NORMAL, 5000, &result);
         else
             PostMessageA(target, c.message, c.wParam, 1);
-        for (int i = 0; i < 200 && !returned; ++i)
-            Sleep(10);
-        ended = returned.load();
+        ended = fixture::WaitFor([&] { return returned.load(); }, 2000);
         // Lets a dialog that missed the answer see a message and look at its flag again.
         if (!ended) PostMessageA(dialog, WM_NULL, 0, 0);
     });

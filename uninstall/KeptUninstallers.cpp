@@ -53,7 +53,7 @@ bool KeptUninstallers::HandOver(RunReport& report, bool onlyLook) {
     if (!own_ || !folder_ || onlyLook) return true;
     bool withTheFolder = HoldsOnlyKeptFiles();
     if (!HandOverRemovalAfterExit(folder_, *own_, withTheFolder)) {
-        report.StepFailed("Übergabe misslungen: " + vcl::Narrow(*own_));
+        report.StepFailed(L"Übergabe misslungen: " + *own_);
         return false;
     }
     report.Event(L"Übergabe an das Hilfsprogramm: " + *own_ +

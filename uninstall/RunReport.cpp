@@ -56,9 +56,13 @@ void RunReport::Event(const std::wstring& text) {
 }
 
 void RunReport::StepFailed(const std::string& what) {
+    StepFailed(vcl::Widen(what));
+}
+
+void RunReport::StepFailed(const std::wstring& what) {
     stepFailed_ = true;
     Log(what);
-    ListLine({"message", {}, vcl::Widen(what), "error"});
+    ListLine({"message", {}, what, "error"});
 }
 
 void RunReport::BrokenOff(const std::string& text) {

@@ -67,6 +67,7 @@ public:
     void Event(const std::wstring& text);
     // A step that failed, such as a registry value that cannot be read: the run has failed.
     void StepFailed(const std::string& what);
+    void StepFailed(const std::wstring& what);
     // The error that the window shows in its error box, where the run breaks off.
     void BrokenOff(const std::string& text);
 

@@ -154,9 +154,38 @@ TEST_F(FinalPaths, TheGuardToldWhatAProfilesFolderShowedProtectsWhereItsLinkLead
         }
         ProtectedFolders guard(
             {vcl::WindowsFolder()},
-            {profilePath, profilePath + L"\\Bilder", profilePath + L"\\Dokumente"}, {}, {},
+            {profilePath, profilePath + L"\\Bilder", profilePath + L"\\Dokumente"}, {}, {}, {},
             std::move(finder));
         EXPECT_EQ(guard.Judge(target), Verdict::Protected) << (told ? "told" : "asking");
+    }
+}
+
+// What a user's registry names is followed through no link: a link could lead to a server. A
+// real folder is found as opening it tells, spelt otherwise too; a link, at the end or on the
+// way, gives nothing, as do a file and a missing folder.
+TEST_F(FinalPaths, WithoutLinksAUsersValueIsFoundOnlyThroughRealFolders) {
+    struct Case {
+        std::string path;
+        std::string found;
+    };
+    const std::string profile = root + "\\Profil";
+    const Case cases[] = {
+        {profile + "\\Dokumente", profile + "\\Dokumente"},
+        {root + "\\PROFIL\\appdata\\Roaming\\", profile + "\\AppData\\Roaming"},
+        {fixture::ShortForm(root + "\\Ein langer Ordnername"), root + "\\Ein langer Ordnername"},
+        {profile + "\\Bilder", ""},
+        {profile + "\\Bilder\\Innen", ""},
+        {root + "\\Verweis\\Dokumente", ""},
+        {profile + "\\Datei.txt", ""},
+        {profile + "\\Fehlt", ""},
+    };
+    ASSERT_TRUE(fixture::Exists(profile + "\\Bilder\\Innen")) << "links not made";
+    vcl::FinalPathFinder finder;
+    for (const Case& c : cases) {
+        std::wstring found = finder.FindWithoutLinks(vcl::Widen(c.path));
+        std::wstring expected = c.found.empty() ? L"" : OpenedFinalPath(vcl::Widen(c.found));
+        EXPECT_TRUE(vcl::SameText(found, expected))
+            << c.path << ": " << vcl::Narrow(found) << " for " << vcl::Narrow(expected);
     }
 }
 

@@ -45,7 +45,52 @@ bool OnTheWindowsDrive(const std::wstring& path) {
     return !windows.empty() && (path[0] & ~0x20) == (windows[0] & ~0x20);
 }
 
+// Whether the drive of a full path on a drive is a network drive, or none the system knows:
+// opening anything there would connect to a server.
+bool OnANetworkDrive(const std::wstring& path) {
+    std::wstring root = path.substr(0, 2) + L"\\";
+    UINT type = GetDriveTypeW(root.c_str());
+    return type == DRIVE_REMOTE || type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN;
+}
+
+// The final path of the entry itself, without a trailing backslash; empty when it is a link or
+// no folder.
+std::wstring EntryFinalPath(const std::wstring& path) {
+    Result<std::wstring> found = FinalPathOfEntry(path);
+    return found ? ExcludeTrailingBackslash(*found) : std::wstring();
+}
+
 } // namespace
+
+std::wstring FinalPathFinder::FindWithoutLinks(const std::wstring& path) {
+    std::wstring text = DrivePathText(path);
+    if (text.empty() || OnANetworkDrive(text)) return {};
+    return ResolveWithoutLinks(text);
+}
+
+std::wstring FinalPathFinder::ResolveWithoutLinks(const std::wstring& path) {
+    if (auto known = known_.find(path); known != known_.end()) return known->second;
+    if (auto met = unlinked_.find(path); met != unlinked_.end()) return met->second;
+    std::wstring found = ResolvePartWithoutLinks(path);
+    unlinked_.emplace(path, found);
+    return found;
+}
+
+std::wstring FinalPathFinder::ResolvePartWithoutLinks(const std::wstring& path) {
+    size_t slash = path.find_last_of(L'\\');
+    // A local drive's root, as the system's own paths reach it.
+    if (slash == std::wstring::npos) return Resolve(path);
+    std::wstring parent = ResolveWithoutLinks(path.substr(0, slash));
+    if (parent.empty()) return {};
+    std::wstring name = path.substr(slash + 1);
+    std::wstring reached = parent + L"\\" + name;
+    if (MayNameAnotherEntry(name)) return EntryFinalPath(reached);
+    DWORD attributes = AttributesOfEntry(parent, name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    return reached;
+}
 
 std::wstring FinalPathFinder::Find(const std::wstring& path) {
     std::wstring text = DrivePathText(path);

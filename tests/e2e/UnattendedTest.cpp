@@ -840,6 +840,17 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
          kSuccess,
          {"Exitcode 0"},
          "TorvelPruefung\r\nExitcode 1603\x1b[2J"},
+        // A name that would show its letters in another order, and one that hides a character.
+        {"a group file named with a direction override and a zero width",
+         [](Unattended& t) {
+             vcl::UniqueFile made(
+                 CreateFileW((vcl::Widen(t.group) + L"\\Hilfe\x202Eknl\x200B.lnk").c_str(),
+                             GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+             EXPECT_TRUE(made) << "the group's file not made";
+             return t.program;
+         },
+         kSuccess,
+         {"löschen: " + group + "\\Hilfe<U+202E>knl<U+200B>.lnk", "Exitcode 0"}},
     };
     // What a line shows of a name: its control characters as "<U+hhhh>".
     auto printed = [](const std::string& name) {

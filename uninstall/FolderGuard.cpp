@@ -114,12 +114,6 @@ bool UsersMayChange(const vcl::HeldFolder& folder) {
     return !vcl::OnlyAdministratorsMayChangeFile(folder.Handle(), vcl::Change::Any);
 }
 
-// Whether the drive of a full path on a drive is a network drive: its folders are known by
-// their text alone, since opening one would connect to the server.
-bool OnANetworkDrive(const std::wstring& path) {
-    return GetDriveTypeW((path.substr(0, 2) + L"\\").c_str()) == DRIVE_REMOTE;
-}
-
 bool AnySame(const std::vector<std::wstring>& folders, const std::wstring& path) {
     return std::any_of(folders.begin(), folders.end(),
                        [&](const std::wstring& folder) { return vcl::SameText(folder, path); });
@@ -207,7 +201,7 @@ ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
         for (const auto& path : *list) {
             if (path.empty()) continue;
             std::wstring text = vcl::WithoutLongPrefix(path);
-            if (!IsLocalFolderPath(text) || OnANetworkDrive(text)) {
+            if (!IsLocalFolderPath(text)) {
                 byText_.push_back(vcl::ExcludeTrailingBackslash(text));
                 continue;
             }

@@ -15,8 +15,8 @@
 
 namespace {
 
-// A profile's folder with folders of its own, a file and a link to a folder elsewhere, and a
-// link to the profile's folder.
+// A profile's folder with folders of its own, a file and a link to a folder elsewhere, a link to
+// the profile's folder, and a link to a folder elsewhere named beyond ASCII.
 class FinalPaths : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -28,6 +28,10 @@ protected:
         fixture::MakeFile(root + "\\Profil\\Datei.txt");
         fixture::MakeSymbolicLink(root + "\\Ziel", root + "\\Profil\\Bilder");
         fixture::MakeSymbolicLink(root + "\\Profil", root + "\\Verweis");
+        // A name beyond ASCII, which the finder must open to know.
+        fixture::MakeSymbolicLinkNamed(root + "\\Ziel", root,
+                                       "B\xC3\xBC"
+                                       "cher");
     }
     static void TearDownTestSuite() { fixture::RemoveTree(root); }
 
@@ -174,6 +178,9 @@ TEST_F(FinalPaths, WithoutLinksAUsersValueIsFoundOnlyThroughRealFolders) {
         {root + "\\PROFIL\\appdata\\Roaming\\", profile + "\\AppData\\Roaming"},
         {fixture::ShortForm(root + "\\Ein langer Ordnername"), root + "\\Ein langer Ordnername"},
         {profile + "\\Bilder", ""},
+        {root + "\\B\xFC"
+                "cher",
+         ""},
         {profile + "\\Bilder\\Innen", ""},
         {root + "\\Verweis\\Dokumente", ""},
         {profile + "\\Datei.txt", ""},

@@ -65,37 +65,13 @@ std::wstring EntryFinalPath(const std::wstring& path) {
 std::wstring FinalPathFinder::FindWithoutLinks(const std::wstring& path) {
     std::wstring text = DrivePathText(path);
     if (text.empty() || OnANetworkDrive(text)) return {};
-    return ResolveWithoutLinks(text);
-}
-
-std::wstring FinalPathFinder::ResolveWithoutLinks(const std::wstring& path) {
-    if (auto known = known_.find(path); known != known_.end()) return known->second;
-    if (auto met = unlinked_.find(path); met != unlinked_.end()) return met->second;
-    std::wstring found = ResolvePartWithoutLinks(path);
-    unlinked_.emplace(path, found);
-    return found;
-}
-
-std::wstring FinalPathFinder::ResolvePartWithoutLinks(const std::wstring& path) {
-    size_t slash = path.find_last_of(L'\\');
-    // A local drive's root, as the system's own paths reach it.
-    if (slash == std::wstring::npos) return Resolve(path);
-    std::wstring parent = ResolveWithoutLinks(path.substr(0, slash));
-    if (parent.empty()) return {};
-    std::wstring name = path.substr(slash + 1);
-    std::wstring reached = parent + L"\\" + name;
-    if (MayNameAnotherEntry(name)) return EntryFinalPath(reached);
-    DWORD attributes = AttributesOfEntry(parent, name);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return {};
-    return reached;
+    return Resolve(text, Links::Refused);
 }
 
 std::wstring FinalPathFinder::Find(const std::wstring& path) {
     std::wstring text = DrivePathText(path);
     if (text.empty()) return text;
-    return OnTheWindowsDrive(text) ? Resolve(text) : OpenedFinalPath(text + L"\\");
+    return OnTheWindowsDrive(text) ? Resolve(text, Links::Followed) : OpenedFinalPath(text + L"\\");
 }
 
 void FinalPathFinder::Reached(const std::wstring& path, const std::wstring& finalPath,
@@ -132,26 +108,31 @@ void FinalPathFinder::Listed(const std::wstring& finalPath,
     }
 }
 
-std::wstring FinalPathFinder::Resolve(const std::wstring& path) {
+std::wstring FinalPathFinder::Resolve(const std::wstring& path, Links links) {
+    // What the system's own paths resolved of a way is taken as it is.
     if (auto known = known_.find(path); known != known_.end()) return known->second;
-    std::wstring found = ResolvePart(path);
-    known_.emplace(path, found);
+    auto& met = links == Links::Followed ? known_ : unlinked_;
+    if (auto found = met.find(path); found != met.end()) return found->second;
+    std::wstring found = ResolvePart(path, links);
+    met.emplace(path, found);
     return found;
 }
 
-std::wstring FinalPathFinder::ResolvePart(const std::wstring& path) {
+std::wstring FinalPathFinder::ResolvePart(const std::wstring& path, Links links) {
     size_t slash = path.find_last_of(L'\\');
     // A drive letter may stand for a folder elsewhere (subst, a share): its root is opened.
     if (slash == std::wstring::npos) return OpenedFinalPath(path + L"\\");
-    std::wstring parent = Resolve(path.substr(0, slash));
+    std::wstring parent = Resolve(path.substr(0, slash), links);
     if (parent.empty()) return {};
     std::wstring name = path.substr(slash + 1);
     std::wstring reached = parent + L"\\" + name;
-    if (MayNameAnotherEntry(name)) return OpenedFinalPath(reached);
+    bool follow = links == Links::Followed;
+    if (MayNameAnotherEntry(name))
+        return follow ? OpenedFinalPath(reached) : EntryFinalPath(reached);
     // The attributes of the part itself: a link, junction or mount point shows as one here.
     DWORD attributes = AttributesOfEntry(parent, name);
     if (attributes == INVALID_FILE_ATTRIBUTES) return {};
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return OpenedFinalPath(reached);
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return follow ? OpenedFinalPath(reached) : L"";
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? reached : std::wstring();
 }
 

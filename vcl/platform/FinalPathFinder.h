@@ -49,11 +49,10 @@ private:
     // Where two entries have one such name, neither is taken.
     using Listing = std::unordered_map<std::wstring, std::optional<DWORD>>;
 
-    // For a full path without a trailing backslash, as Find.
-    std::wstring Resolve(const std::wstring& path);
-    std::wstring ResolvePart(const std::wstring& path);
-    std::wstring ResolveWithoutLinks(const std::wstring& path);
-    std::wstring ResolvePartWithoutLinks(const std::wstring& path);
+    enum class Links { Followed, Refused };
+    // For a full path without a trailing backslash, as Find, or as FindWithoutLinks.
+    std::wstring Resolve(const std::wstring& path, Links links);
+    std::wstring ResolvePart(const std::wstring& path, Links links);
     // The attributes of the entry called name of the folder (its final path), as
     // GetFileAttributes gives them.
     DWORD AttributesOfEntry(const std::wstring& folder, const std::wstring& name) const;

@@ -439,10 +439,10 @@ Result<std::wstring> FinalPathOfEntry(const std::wstring& path) {
         return Result<std::wstring>::Failure(ERROR_CANT_ACCESS_FILE);
     std::wstring finalPath = FinalPathOfHandle(entry.get());
     if (finalPath.empty()) return Result<std::wstring>::Failure(ERROR_PATH_NOT_FOUND);
-    // The folder it lies in must be the one the path names; its own name may be spelt otherwise
-    // (a short name, another case).
-    if (!SameText(ExtractFilePath(finalPath),
-                  ExtractFilePath(FullPathName(WithoutLongPrefix(path)))))
+    // The path with its short names spelt out, as the entries on the way are called: what a
+    // followed link leads to is called otherwise.
+    if (!SameText(ExcludeTrailingBackslash(finalPath),
+                  ExcludeTrailingBackslash(LongFullPath(path))))
         return Result<std::wstring>::Failure(ERROR_CANT_ACCESS_FILE);
     return finalPath;
 }

@@ -1,12 +1,15 @@
 #include "AdminFolder.h"
 
 #include "FolderGuard.h"
+#include "Profiles.h"
 
 #include "vcl/platform/AccessList.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Random.h"
 #include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Text.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -48,4 +51,17 @@ bool OnlyAdministratorsCanChangeTheWay(const vcl::HeldFolder& folder) {
         start = end + 1;
     }
     return step.Identity() == folder.Identity();
+}
+
+bool LiesInAProfile(const vcl::HeldFolder& folder) {
+    std::wstring path = vcl::ExcludeTrailingBackslash(folder.FinalPath());
+    std::vector<std::wstring> profiles{ProfileListFolder(L"ProfilesDirectory")};
+    for (Profile& profile : ListedProfiles())
+        profiles.push_back(std::move(profile.folder));
+    return std::any_of(profiles.begin(), profiles.end(), [&](const std::wstring& profile) {
+        vcl::Result<std::wstring> finalPath =
+            profile.empty() ? vcl::Result<std::wstring>::Failure(ERROR_PATH_NOT_FOUND)
+                            : vcl::FinalPathOf(profile);
+        return finalPath && vcl::LiesIn(path, vcl::ExcludeTrailingBackslash(*finalPath));
+    });
 }

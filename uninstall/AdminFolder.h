@@ -22,3 +22,9 @@ std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring&
 // folder on the way is opened from the one before it, none may be a link or a junction, and the
 // last must be the folder held. A way that cannot be judged is none.
 bool OnlyAdministratorsCanChangeTheWay(const vcl::HeldFolder& folder);
+
+// Whether the folder held lies in the folder of a profile that the system lists, or in the folder
+// that holds the profiles, by final paths. A profile is its user's: her programs may change what
+// lies there, the running administrator's own profile included, whose programs run without his
+// elevation.
+bool LiesInAProfile(const vcl::HeldFolder& folder);

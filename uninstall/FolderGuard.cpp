@@ -2,6 +2,7 @@
 
 #include "SystemFolderLists.h"
 
+#include "vcl/platform/AccessList.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Registry.h"
 #include "vcl/platform/SystemFolders.h"
@@ -108,6 +109,12 @@ std::vector<FileIdentity> IdentitiesWithTheirWays(const std::vector<std::wstring
     return identities;
 }
 
+// Whether a user's folder protects the folder held: not when only the administrators may
+// change it, whatever her registry names.
+bool UsersMayChange(const vcl::HeldFolder& folder) {
+    return !vcl::OnlyAdministratorsMayChangeFile(folder.Handle(), vcl::Change::Any);
+}
+
 bool AnySame(const std::vector<std::wstring>& folders, const std::wstring& path) {
     return std::any_of(folders.begin(), folders.end(),
                        [&](const std::wstring& folder) { return vcl::SameText(folder, path); });
@@ -164,14 +171,15 @@ ProtectedFolders ProtectedFolders::OfThisSystem(const std::vector<Profile>& prof
                                                 vcl::FinalPathFinder finder) {
     auto roots = VolumeMountPaths();
     return ProtectedFolders(SystemFoldersNothingInside(roots), SystemFoldersNotToEmpty(profiles),
-                            roots, {AllUsersShellFolder(L"Common Programs")}, std::move(finder));
+                            roots, {AllUsersShellFolder(L"Common Programs")},
+                            UsersFoldersNotToEmpty(profiles), std::move(finder));
 }
 
 ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
                                    const std::vector<std::wstring>& noneHolding,
                                    const std::vector<std::wstring>& roots,
                                    const std::vector<std::wstring>& homes,
-                                   vcl::FinalPathFinder finder) {
+                                   const UsersFolders& users, vcl::FinalPathFinder finder) {
     noneInside_ = FinalPaths(finder, noneInside);
     complete_ = !noneInside_.empty();
     roots_ = FinalPaths(finder, roots);
@@ -188,7 +196,22 @@ ProtectedFolders::ProtectedFolders(const std::vector<std::wstring>& noneInside,
         if (!finalPath.empty() && met.insert(finalPath).second)
             noneHolding_.push_back(std::move(finalPath));
     }
-    for (const auto* list : {&noneInside_, &noneHolding_, &roots_, &homes_})
+    // After the system's own: what they resolved of a way is taken as it is.
+    for (const auto* list : {&users.places, &users.named}) {
+        auto& found = list == &users.places ? noneHolding_ : usersNamed_;
+        for (const auto& path : *list) {
+            if (path.empty()) continue;
+            std::wstring text = vcl::WithoutLongPrefix(path);
+            if (!IsLocalFolderPath(text)) {
+                byText_.push_back(vcl::ExcludeTrailingBackslash(text));
+                continue;
+            }
+            std::wstring finalPath = finder.FindWithoutLinks(path);
+            if (!finalPath.empty() && met.insert(finalPath).second)
+                found.push_back(std::move(finalPath));
+        }
+    }
+    for (const auto* list : {&noneInside_, &noneHolding_, &usersNamed_, &roots_, &homes_})
         allOnDrives_ = allOnDrives_ && std::all_of(list->begin(), list->end(), IsOnDrive);
 }
 
@@ -204,7 +227,7 @@ Verdict ProtectedFolders::Judge(const vcl::HeldFolder& folder) const {
     if (!complete_ || path.empty()) return Verdict::NotJudged;
     if (IsRootPath(path)) return Verdict::Root;
     if (ParentsOf(path).empty()) return Verdict::NotJudged;
-    if (allOnDrives_ && vcl::IsDrivePath(path)) return JudgeByPath(path);
+    if (allOnDrives_ && vcl::IsDrivePath(path)) return JudgeByPath(folder, path);
     return JudgeByIdentity(folder, path);
 }
 
@@ -212,7 +235,8 @@ Verdict ProtectedFolders::Judge(const vcl::HeldFolder& folder) const {
 // forms, links, junctions and mount points on the way are resolved in it, and a volume that has
 // a drive letter is named by it wherever else it is mounted. So a folder is one of the lists'
 // when its final path is one of theirs, and holds one when theirs lies in its own, as text.
-Verdict ProtectedFolders::JudgeByPath(const std::wstring& finalPath) const {
+Verdict ProtectedFolders::JudgeByPath(const vcl::HeldFolder& folder,
+                                      const std::wstring& finalPath) const {
     std::wstring path = vcl::ExcludeTrailingBackslash(finalPath);
     if (AnySame(roots_, path)) return Verdict::Root;
     bool inHome = AnySame(homes_, vcl::ExcludeTrailingBackslash(ParentsOf(path).front()));
@@ -225,7 +249,10 @@ Verdict ProtectedFolders::JudgeByPath(const std::wstring& finalPath) const {
         noneHolding_.begin(), noneHolding_.end(),
         [&](const std::wstring& protectedPath) { return vcl::LiesIn(protectedPath, path); });
     if (holdsOne || HoldsByText(path)) return Verdict::Protected;
-    return Verdict::Usable;
+    bool holdsUsers =
+        std::any_of(usersNamed_.begin(), usersNamed_.end(),
+                    [&](const std::wstring& usersPath) { return vcl::LiesIn(usersPath, path); });
+    return holdsUsers && UsersMayChange(folder) ? Verdict::Protected : Verdict::Usable;
 }
 
 // A folder that a share reaches (\\localhost\C$\...) has that share's path as its final path:
@@ -245,12 +272,14 @@ Verdict ProtectedFolders::JudgeByIdentity(const vcl::HeldFolder& folder,
         if (Contains(known.noneInside, *parentIdentity)) return Verdict::InsideSystemFolder;
     }
     if (Contains(known.noneHolding, identity) || HoldsByText(finalPath)) return Verdict::Protected;
-    return Verdict::Usable;
+    return Contains(known.usersNamed, identity) && UsersMayChange(folder) ? Verdict::Protected
+                                                                          : Verdict::Usable;
 }
 
 const ProtectedFolders::Identities& ProtectedFolders::IdentitiesOfTheFolders() const {
     if (!identities_)
         identities_ = Identities{IdentitiesOf(noneInside_), IdentitiesWithTheirWays(noneHolding_),
-                                 IdentitiesOf(roots_), IdentitiesOf(homes_)};
+                                 IdentitiesOf(roots_), IdentitiesOf(homes_),
+                                 IdentitiesWithTheirWays(usersNamed_)};
     return *identities_;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Profiles.h"
+#include "SystemFolderLists.h"
 
 #include "vcl/platform/FinalPathFinder.h"
 #include "vcl/platform/Folder.h"
@@ -48,10 +49,16 @@ public:
     // places, and opening one would make this account connect wherever a user chooses. It is
     // protected by its path's text alone. The final paths are found here, opening only what
     // the texts do not tell (see vcl::FinalPathFinder).
+    // The users' folders (their profiles' default places, their shell folders, the running
+    // account's environment) are in the users' hands: each is followed through no link, since a
+    // link could lead anywhere, a server included. What they name protects only what is theirs:
+    // a folder that no one but the administrators may change (the program folder in Program
+    // Files, the all-users group) is never made a user's folder by her naming it.
     ProtectedFolders(const std::vector<std::wstring>& noneInside,
                      const std::vector<std::wstring>& noneHolding,
                      const std::vector<std::wstring>& roots = {},
-                     const std::vector<std::wstring>& homes = {}, vcl::FinalPathFinder finder = {});
+                     const std::vector<std::wstring>& homes = {}, const UsersFolders& users = {},
+                     vcl::FinalPathFinder finder = {});
 
     // The decision on a folder held open.
     Verdict Judge(const vcl::HeldFolder& folder) const;
@@ -60,10 +67,10 @@ private:
     // The lists' folders by identity, each folder of the second list with every folder on its
     // way up.
     struct Identities {
-        std::vector<vcl::FileIdentity> noneInside, noneHolding, roots, homes;
+        std::vector<vcl::FileIdentity> noneInside, noneHolding, roots, homes, usersNamed;
     };
 
-    Verdict JudgeByPath(const std::wstring& finalPath) const;
+    Verdict JudgeByPath(const vcl::HeldFolder& folder, const std::wstring& finalPath) const;
     Verdict JudgeByIdentity(const vcl::HeldFolder& folder, const std::wstring& finalPath) const;
     // Found at the first folder that only identities can judge, and kept.
     const Identities& IdentitiesOfTheFolders() const;
@@ -73,6 +80,8 @@ private:
     // The final paths of the folders that exist, without trailing backslashes.
     std::vector<std::wstring> noneInside_;
     std::vector<std::wstring> noneHolding_;
+    // The folders that users name, by final paths.
+    std::vector<std::wstring> usersNamed_;
     std::vector<std::wstring> roots_;
     std::vector<std::wstring> homes_;
     std::vector<std::wstring> byText_;

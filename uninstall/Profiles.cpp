@@ -126,11 +126,17 @@ std::wstring ProfileShellFolder(const Profile& profile, const wchar_t* name,
     return vcl::JoinPath(profile.folder, defaultPlace);
 }
 
-std::vector<std::wstring> ProfileKnownFolders(const Profile& profile) {
+std::vector<std::wstring> ProfileDefaultPlaces(const Profile& profile) {
     std::vector<std::wstring> folders;
     if (profile.folder.empty()) return folders;
     for (const wchar_t* place : kDefaultPlaces)
         folders.push_back(vcl::JoinPath(profile.folder, place));
+    return folders;
+}
+
+std::vector<std::wstring> ProfileNamedFolders(const Profile& profile) {
+    std::vector<std::wstring> folders;
+    if (profile.folder.empty()) return folders;
     for (const auto& [name, value] : profile.shellFolders)
         folders.push_back(value.empty() ? value : ExpandedForProfile(value, profile.folder));
     return folders;

@@ -40,10 +40,11 @@ std::wstring ProfileListFolder(const wchar_t* name);
 std::wstring ProfileShellFolder(const Profile& profile, const wchar_t* name,
                                 const wchar_t* defaultPlace);
 
-// Every folder the shell keeps for the profile (Desktop, Documents, Downloads, AppData, Start
-// Menu...): at their default places below the profile's folder, and while its hive is loaded, at
-// the places its "User Shell Folders" name.
-std::vector<std::wstring> ProfileKnownFolders(const Profile& profile);
+// Where the shell keeps the profile's folders by default (Desktop, Documents, Downloads,
+// AppData, Start Menu...), below the profile's folder.
+std::vector<std::wstring> ProfileDefaultPlaces(const Profile& profile);
+// The places that the "User Shell Folders" of the profile's hive name, while it is loaded.
+std::vector<std::wstring> ProfileNamedFolders(const Profile& profile);
 
 // A shell folder of all users (a value name of the machine's "User Shell Folders", such as
 // "Common Programs"), or of its older "Shell Folders" where the first has none; empty when

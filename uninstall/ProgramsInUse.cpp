@@ -288,7 +288,9 @@ void ProgramsInUse::Add(ProgramInUse program, const vcl::HeldFolder& programFold
 std::string ProgramsInUse::Names() const {
     std::string names;
     for (const ProgramInUse& program : programs_)
-        names += vcl::Narrow(program.name) +
+        // A window's title is its program's to choose: a line break in it would make lines of
+        // the dialog that seem to be the dialog's own.
+        names += vcl::Narrow(vcl::PrintableLine(program.name)) +
                  (program.otherSession ? " (Sitzung eines anderen Benutzers)" : "") +
                  (program.whyNotTheProducts.empty()
                       ? ""

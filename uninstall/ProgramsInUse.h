@@ -49,7 +49,8 @@ public:
                               const std::vector<std::wstring>& files, RunReport& report);
 
     bool Empty() const { return programs_.empty(); }
-    // The programs, one a line, for the user.
+    // The programs, one a line, for the user: characters that would break or reorder a line are
+    // written as their codes (see vcl::PrintableLine).
     std::string Names() const;
     // Asks each of the product's programs to close: those the Restart Manager listed through it,
     // in a session of them alone (it ends whatever its session lists), then with the close

@@ -249,7 +249,7 @@ ProgramsInUse FindProgramsOfTheProduct(const MachineSurvey& machine, RunReport& 
     vcl::HeldFolder folder = OpenProgramFolder(path, machine.guard, quiet);
     std::vector<std::wstring> files = folder.FilePaths();
     for (std::wstring& file :
-         GroupFilesOfEveryStartMenu(programs, machine.guard, machine.startMenus))
+         GroupFilesOfEveryStartMenu(programs, machine.guard, machine.startMenus, report))
         files.push_back(std::move(file));
     return ProgramsInUse::Find(folder, files, report);
 }

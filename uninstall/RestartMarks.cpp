@@ -2,6 +2,7 @@
 
 #include "AdminFolder.h"
 
+#include "vcl/platform/AccessList.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/SysUtils.h"
 #include "vcl/platform/Text.h"
@@ -51,6 +52,16 @@ RestartMarks::Move RestartMarks::MoveAside(const vcl::HeldFolder& held, const st
     }
     std::wstring folder = target->FinalPath();
     std::wstring path = vcl::JoinPath(folder, newName);
+    // A user's file keeps her access list where it goes, and with it her ways to change it until
+    // the restart: it takes the restart folder's through its own handle.
+    vcl::Result<vcl::UniqueFile> moved = target->OpenFile(newName, WRITE_DAC | WRITE_OWNER);
+    vcl::Result<> taken = moved ? vcl::TakeAccessListOf(target->Handle(), moved->get())
+                                : vcl::Result<>::Failure(moved.Error());
+    if (!taken)
+        Log(vcl::Widen(vcl::Format("Zugriffsliste des Ordners für den Neustart nicht "
+                                   "übernommen (Fehler %lu): ",
+                                   taken.Error())) +
+            path);
     bool marked = MarkForDeletionAtRestart(path) && MarkForDeletionAtRestart(folder);
     Log((marked ? L"beim nächsten Neustart: " : L"nicht zum Neustart vorgemerkt: ") + path);
     return marked ? Move::Marked : Move::NotMarked;
@@ -91,13 +102,16 @@ bool RestartMarks::MarkInPlace(std::string_view passName, const vcl::HeldFolder&
                                const std::vector<std::wstring>& names) {
     std::wstring finalPath = folder.FinalPath();
     if (names.empty() || finalPath.empty()) return false;
-    // A mark goes by path: only where no user can change the way to the files are they marked.
-    bool wayIsSafe = OnlyAdministratorsCanChangeTheWay(folder);
-    if (!log_) return wayIsSafe;
-    if (!wayIsSafe) {
+    // A mark goes by path: only where no user can change the way to the files are they marked,
+    // and never in a profile, whose user's programs may change it whatever its access list says.
+    const char* why = !OnlyAdministratorsCanChangeTheWay(folder)
+                          ? "da Benutzer den Weg zur Datei ändern können"
+                      : LiesInAProfile(folder) ? "da sie im Ordner eines Benutzerprofils liegt"
+                                               : nullptr;
+    if (!log_) return !why;
+    if (why) {
         for (const std::wstring& name : names)
-            Log(vcl::Widen(std::string(passName) + ": bleibt, da Benutzer den Weg zur Datei ändern "
-                                                   "können: ") +
+            Log(vcl::Widen(std::string(passName) + ": bleibt, " + why + ": ") +
                 vcl::JoinPath(finalPath, name) +
                 L" (das Programm schließen, das sie verwendet, und die Deinstallation "
                 L"erneut ausführen)");

@@ -3,6 +3,7 @@
 #include "FolderGuard.h"
 
 #include "vcl/platform/AccessList.h"
+#include "vcl/platform/Console.h"
 #include "vcl/platform/Elevation.h"
 #include "vcl/platform/Paths.h"
 #include "vcl/platform/Random.h"
@@ -32,6 +33,13 @@ bool MayBeAppendedTo(const vcl::HeldFolder& folder, const std::wstring& name) {
     return vcl::OnlyAdministratorsMayChangeFile(existing->get(), vcl::Change::Any);
 }
 
+// The name with the digits before its extension: "Setup-3f9a0c17d2e46b85.log" for "Setup.log".
+std::wstring NameWithDigits(const std::wstring& name, const std::wstring& digits) {
+    size_t dot = name.find_last_of(L'.');
+    if (dot == std::wstring::npos || dot == 0) return name + L"-" + digits;
+    return name.substr(0, dot) + L"-" + digits + name.substr(dot);
+}
+
 } // namespace
 
 vcl::TLogFile OpenRunLog(const RunOptions& options) {
@@ -46,16 +54,23 @@ vcl::TLogFile OpenRunLog(const RunOptions& options) {
     vcl::HeldFolder folder = vcl::HeldFolder::Open(folderPath);
     if (!folder || !ReachedWithoutLinks(folder, folderPath)) return {};
     std::wstring name = vcl::ExtractFileName(full);
-    if (!options.logPath.empty() || !vcl::RunsElevated()) return vcl::TLogFile(folder, name);
-    // The system account's temporary folder lets users make files: one that a user made first,
-    // or may change, is left alone, and the log goes to a new file of a name nobody can guess.
+    if (!vcl::RunsElevated()) return vcl::TLogFile(folder, name);
+    // The system account's temporary folder lets users make files, and so may the folder that a
+    // deployment script names: a file that a user made first, or may change, is left alone, and
+    // the log goes to a new file of a name nobody can guess.
     if (MayBeAppendedTo(folder, name)) {
         vcl::TLogFile log(folder, name);
         if (log.OnlyAdministratorsMayChange()) return log;
     }
     std::wstring digits = vcl::RandomHexDigits(8);
     if (digits.empty()) return {};
-    return vcl::TLogFile(folder, kDefaultLogStem + digits + L".log", vcl::Creation::OnlyNew);
+    std::wstring newName =
+        options.logPath.empty() ? kDefaultLogStem + digits + L".log" : NameWithDigits(name, digits);
+    vcl::TLogFile log(folder, newName, vcl::Creation::OnlyNew);
+    if (!log.Error())
+        vcl::ConsoleOutput().WriteLine(L"Protokoll: " + vcl::JoinPath(folderPath, newName) + L" (" +
+                                       full + L" dürfen auch Benutzer ändern)");
+    return log;
 }
 
 void LogStart(vcl::TLogFile& log, const wchar_t* commandLine) {

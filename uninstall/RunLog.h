@@ -5,7 +5,9 @@
 
 #include "vcl/platform/LogFile.h"
 
-// The log that the options ask for, opened once; one that writes nothing without /LOG.
+// The log that the options ask for, opened once; one that writes nothing without /LOG. With
+// administrator rights it never appends to a file that users may change: a new file of a random
+// name beside it takes the log, and the console says which.
 vcl::TLogFile OpenRunLog(const RunOptions& options);
 
 // The log's first line: the version, the arguments, and whether the program runs elevated.

@@ -153,6 +153,21 @@ PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const Protecte
     return {true, 0};
 }
 
+// The files of a user's group that another process holds so that they could not be deleted,
+// found by the run's own opens through the group's handle: the Restart Manager would open them
+// by their paths, and a link that the user laid in place of one after the group was judged could
+// lead it to a server. An open that another's oplock would hold up returns at once and counts.
+std::vector<std::wstring> FilesInUse(const vcl::HeldFolder& group) {
+    std::vector<std::wstring> inUse;
+    std::wstring folder = group.FinalPath();
+    for (const vcl::FolderEntry& entry : group.List()) {
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (group.OpenFile(entry.name, DELETE).Error() == ERROR_SHARING_VIOLATION)
+            inUse.push_back(vcl::JoinPath(folder, entry.name));
+    }
+    return inUse;
+}
+
 } // namespace
 
 vcl::HeldFolder OpenProgramsFolder(const std::wstring& path) {
@@ -226,7 +241,7 @@ StartMenus::StartMenus(const std::vector<Profile>& profiles, vcl::FinalPathFinde
         bool metBefore = opening.folder && Holding(opening.folder);
         if (opening.folder && !metBefore) byIndex_.emplace(opening.folder.Index(), menus_.size());
         menus_.push_back({menu.name, menu.programs, opening.refusal, std::move(opening.folder),
-                          metBefore, opening.root});
+                          metBefore, opening.root, menu.profile.empty()});
     }
 }
 
@@ -270,20 +285,25 @@ OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
 
 std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownPrograms,
                                                      const ProtectedFolders& guard,
-                                                     const StartMenus& menus) {
+                                                     const StartMenus& menus, RunReport& report) {
     // Looking is no event of the run: the passes report what they find.
     RunReport quiet(RunReport::Mode::Quiet);
     std::vector<std::wstring> files;
-    auto addGroupFiles = [&](const StartMenuVisit& menu) {
+    auto lookInto = [&](const StartMenuVisit& menu, bool allUsers) {
         GroupSearch search = FindGroup(menu, guard, quiet);
         if (search.outcome != GroupSearch::Found) return;
-        for (std::wstring& file : search.group.FilePaths())
-            files.push_back(std::move(file));
+        if (allUsers) {
+            for (std::wstring& file : search.group.FilePaths())
+                files.push_back(std::move(file));
+            return;
+        }
+        for (const std::wstring& file : FilesInUse(search.group))
+            report.Event(L"Datei in Gebrauch: " + file);
     };
     StartMenuVisit own = OwnStartMenu(ownPrograms);
     const StartMenuVisit* ownMenu = menus.Holding(own.folder);
     for (const StartMenuVisit& menu : menus.All())
-        if (menu.folder && Visited(menu, ownMenu)) addGroupFiles(menu);
-    if (own.folder) addGroupFiles(own);
+        if (menu.folder && Visited(menu, ownMenu)) lookInto(menu, menu.allUsers);
+    if (own.folder) lookInto(own, ownMenu && ownMenu->allUsers);
     return files;
 }

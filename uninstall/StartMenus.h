@@ -49,6 +49,8 @@ struct StartMenuVisit {
     bool metBefore = false;
     // The folder is a drive's or a share's root, which a folder held stays.
     bool root = false;
+    // The all-users start menu, which only administrators change; the others are users'.
+    bool allUsers = false;
 };
 
 // The group directly in the start menu's Programs folder, opened as a real folder there (a link
@@ -107,8 +109,10 @@ OtherStartMenus RemoveGroupsFromOtherStartMenus(const std::wstring& ownPrograms,
                                                 const StartMenus& menus, RunReport& report,
                                                 const PassControls& controls);
 
-// The files of the group in every start menu, the running account's (ownPrograms) included, as
-// full paths: the Restart Manager is asked which programs keep them.
+// The files of the all-users group as full paths: the Restart Manager is asked which programs
+// keep them. The groups of the users' start menus, the running account's (ownPrograms) included,
+// are looked into by the run's own opens through their handles alone, and the report hears of
+// each file in use there: the Restart Manager opens what it is given by path, following links.
 std::vector<std::wstring> GroupFilesOfEveryStartMenu(const std::wstring& ownPrograms,
                                                      const ProtectedFolders& guard,
-                                                     const StartMenus& menus);
+                                                     const StartMenus& menus, RunReport& report);

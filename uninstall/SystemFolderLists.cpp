@@ -20,15 +20,12 @@ std::vector<std::wstring> MachineValues(const std::string& key,
     return values;
 }
 
-// Every profile of the list with the folders the shell keeps in it: the product may be removed
-// by another account than the user whose Documents a damaged value names.
+// Every profile of the list: the product may be removed by another account than the user whose
+// Documents a damaged value names.
 std::vector<std::wstring> ProfileFolders(const std::vector<Profile>& profiles) {
     auto folders = ProfileListFolders();
-    for (const Profile& profile : profiles) {
+    for (const Profile& profile : profiles)
         folders.push_back(profile.folder);
-        for (std::wstring& known : ProfileKnownFolders(profile))
-            folders.push_back(std::move(known));
-    }
     return folders;
 }
 
@@ -99,9 +96,21 @@ std::vector<std::wstring> SystemFoldersNotToEmpty(const std::vector<Profile>& pr
     auto folders = MachineValues(kCurrentVersion,
                                  {L"ProgramFilesDir", L"ProgramFilesDir (x86)", L"ProgramW6432Dir",
                                   L"CommonFilesDir", L"CommonFilesDir (x86)", L"CommonW6432Dir"});
-    for (auto& list : {ProfileFolders(profiles), UserFolders(), ShellFolders(HKEY_CURRENT_USER, 0),
-                       ShellFolders(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY)})
+    for (auto& list : {ProfileFolders(profiles), ShellFolders(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY)})
         folders.insert(folders.end(), list.begin(), list.end());
     folders.push_back(vcl::WindowsFolder());
+    return folders;
+}
+
+UsersFolders UsersFoldersNotToEmpty(const std::vector<Profile>& profiles) {
+    UsersFolders folders{UserFolders(), {}};
+    for (const Profile& profile : profiles) {
+        for (std::wstring& place : ProfileDefaultPlaces(profile))
+            folders.places.push_back(std::move(place));
+        for (std::wstring& named : ProfileNamedFolders(profile))
+            folders.named.push_back(std::move(named));
+    }
+    for (std::wstring& own : ShellFolders(HKEY_CURRENT_USER, 0))
+        folders.named.push_back(std::move(own));
     return folders;
 }

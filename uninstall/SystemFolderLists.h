@@ -17,7 +17,18 @@ std::vector<std::wstring> VolumeMountPaths();
 // the system's data in ProgramData and the store's programs.
 std::vector<std::wstring> SystemFoldersNothingInside(const std::vector<std::wstring>& roots);
 
-// Folders that may not be emptied themselves: Program Files and Common Files in both views, the
-// Windows folder, every listed profile with the folders the shell keeps in it, and the shell
-// folders of the user and of all users.
+// Folders that may not be emptied themselves, as the system names them: Program Files and Common
+// Files in both views, the Windows folder, the profile list's folders and every listed profile,
+// and the shell folders of all users.
 std::vector<std::wstring> SystemFoldersNotToEmpty(const std::vector<Profile>& profiles);
+
+// Folders that may not be emptied themselves, in the users' hands.
+struct UsersFolders {
+    // Where the shell keeps the folders of every listed profile by default, and the folders that
+    // the running account's environment names (its profile, its temporary folder...).
+    std::vector<std::wstring> places;
+    // What the users' registries name: the shell folders of the profiles' hives and of the
+    // running account.
+    std::vector<std::wstring> named;
+};
+UsersFolders UsersFoldersNotToEmpty(const std::vector<Profile>& profiles);

@@ -83,7 +83,8 @@ MONITORINFO MonitorInfo(HMONITOR monitor) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!GetMonitorInfoA(monitor, &info))
-        info.rcMonitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        info.rcWork =
+            info.rcMonitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     return info;
 }
 
@@ -103,7 +104,7 @@ UniqueFont MessageFont(int dpi) {
 
 MessageDialogLayout MeasureMessage(const std::string& text,
                                    const std::vector<DialogButton>& buttons, HFONT font,
-                                   int maxWidth) {
+                                   int maxWidth, int maxHeight) {
     WindowDC screen(nullptr);
     SelectedObject selected(screen.get(), font);
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -120,7 +121,7 @@ MessageDialogLayout MeasureMessage(const std::string& text,
         widest = std::max<int>(widest, caption.cx);
     }
     return LayoutMessageDialog({r.right, r.bottom}, letters.cx / 52, letters.cy,
-                               int(buttons.size()), widest);
+                               int(buttons.size()), widest, maxHeight);
 }
 
 HWND CreateChild(HWND dialog, const char* windowClass, const std::string& text, DWORD style,
@@ -145,7 +146,7 @@ void RunModalLoop(HWND dialog, const bool& closed) {
 } // namespace
 
 MessageDialogLayout LayoutMessageDialog(SIZE textSize, int averageWidth, int height, int buttons,
-                                        int widestCaption) {
+                                        int widestCaption, int maxClientHeight) {
     int horzMargin = MulDiv(8, averageWidth, 4);
     int vertMargin = MulDiv(8, height, 8);
     int gap = MulDiv(10, height, 8);
@@ -153,6 +154,8 @@ MessageDialogLayout LayoutMessageDialog(SIZE textSize, int averageWidth, int hei
     int buttonHeight = MulDiv(14, height, 8);
     int spacing = MulDiv(4, averageWidth, 4);
     int row = buttons * buttonWidth + (buttons - 1) * spacing;
+    textSize.cy = std::max(
+        0, std::min<int>(textSize.cy, maxClientHeight - buttonHeight - gap - 2 * vertMargin));
     MessageDialogLayout layout;
     layout.clientWidth = std::max<int>(textSize.cx, row) + 2 * horzMargin;
     layout.clientHeight = textSize.cy + buttonHeight + gap + 2 * vertMargin;
@@ -172,11 +175,15 @@ int MessageDlg(const std::string& text, const std::vector<DialogButton>& buttons
                int cancelResult) {
     RegisterDialogClass();
     HMONITOR monitor = DialogMonitor();
-    const RECT screen = MonitorInfo(monitor).rcMonitor;
+    // The work area: the taskbar's place is no place for the dialog's buttons.
+    const RECT screen = MonitorInfo(monitor).rcWork;
     const int screenWidth = screen.right - screen.left, screenHeight = screen.bottom - screen.top;
     const int dpi = MonitorDpi(monitor);
     UniqueFont font = MessageFont(dpi);
-    MessageDialogLayout layout = MeasureMessage(text, buttons, font.get(), screenWidth / 2);
+    // A long list (many programs in use) may not push the buttons off the screen.
+    const int frameHeight = WindowSizeForDpi(0, 0, kDialogStyle, kDialogExStyle, dpi).cy;
+    MessageDialogLayout layout =
+        MeasureMessage(text, buttons, font.get(), screenWidth / 2, screenHeight - frameHeight);
     SIZE size = WindowSizeForDpi(layout.clientWidth, layout.clientHeight, kDialogStyle,
                                  kDialogExStyle, dpi);
     ModalState state{buttons.front().result, cancelResult};

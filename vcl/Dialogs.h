@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace vcl {
 // Where the dialog's parts go, for a text of textSize in a font whose 52 letters A-Z and a-z
 // average averageWidth pixels across and are height pixels high.
 // A row of buttons goes below the text, centred, each as wide as the widest caption needs and
-// at least the one button's width.
+// at least the one button's width. The client area is at most maxClientHeight high: a longer
+// text is cut at the bottom, so that the buttons stay on the screen.
 struct MessageDialogLayout {
     int clientWidth;
     int clientHeight;
@@ -20,7 +22,8 @@ struct MessageDialogLayout {
     std::vector<RECT> buttons;
 };
 MessageDialogLayout LayoutMessageDialog(SIZE textSize, int averageWidth, int height,
-                                        int buttons = 1, int widestCaption = 0);
+                                        int buttons = 1, int widestCaption = 0,
+                                        int maxClientHeight = INT_MAX);
 
 struct DialogButton {
     std::string caption;

@@ -5,6 +5,7 @@
 #include "support/Fixture.h"
 #include "support/Msaa.h"
 #include "support/Text.h"
+#include "vcl/platform/AccessList.h"
 #include "vcl/platform/Handles.h"
 
 #include <gtest/gtest.h>
@@ -97,10 +98,19 @@ private:
     vcl::UniqueKernelObject process_;
 };
 
+// As in Program Files: a file in use in a profile is never marked for the restart where it lies,
+// and the temporary folder lies in the running account's profile.
+std::string FreshFolderOutsideProfilesOfThisTest() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return fixture::FreshFolderOutsideProfiles(name);
+}
+
 class StillOpen : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fixture::FreshFolderOfThisTest();
+        root = FreshRoot();
         program = root + "\\Torvel 98";
         programs = root + "\\Programs";
         group = programs + "\\Torvel 98";
@@ -114,6 +124,8 @@ protected:
         fixture::Registry::SetPrograms(programs);
     }
     void TearDown() override { fixture::RemoveTree(root); }
+
+    virtual std::string FreshRoot() { return fixture::FreshFolderOfThisTest(); }
 
     std::unique_ptr<StandIn> StartProduct(bool ignoreClose = false,
                                           const std::string& switches = {}) {
@@ -199,6 +211,29 @@ TEST_F(StillOpen, CancelDeletesNothingAndRetryRemovesOnceTheUserClosedIt) {
     ExpectSuccess(p);
 }
 
+// A window's title is its program's to choose: its line breaks stay in its one line of the
+// dialog, as codes, and make no lines that seem the dialog's own.
+TEST_F(StillOpen, AWindowTitleWithLineBreaksIsOneLineOfTheDialog) {
+    auto product = StartProduct();
+    HWND window = FindWindowA(nullptr, kStandInTitle.c_str());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(SetWindowTextA(window, "Beispiel.tv8\r\nAbbrechen: Es wird alles gelöscht."));
+    Program p;
+    HWND form = p.Form();
+    ASSERT_TRUE(form);
+    Click(form, kJa.x, kJa.y);
+    HWND dialog = nullptr;
+    auto seen = NextDialog(p, dialog, 10000);
+    ASSERT_TRUE(seen) << "no dialog";
+    EXPECT_NE(seen->text.find("\nBeispiel.tv8<U+000D><U+000A>Abbrechen: Es wird alles gelöscht.\n"),
+              std::string::npos)
+        << seen->text;
+    EXPECT_EQ(seen->text.find("\nAbbrechen: Es wird alles"), std::string::npos) << seen->text;
+    ASSERT_TRUE(fixture::PressButton(dialog, "Abbrechen"));
+    EXPECT_TRUE(InputHandled(p, form));
+    EXPECT_EQ(fixture::Entries(group), std::vector<std::string>{"Torvel 98.lnk"});
+}
+
 // A program that does not end on being asked is never ended by force: the question comes back.
 // Meanwhile the window says that it waits, in place of its question, for the eye (a screenshot
 // among the artifacts) and for a screen reader.
@@ -247,6 +282,7 @@ void PrintTo(const SilentCase& c, std::ostream* os) {
 
 class StillOpenSilently : public StillOpen, public ::testing::WithParamInterface<SilentCase> {
 protected:
+    std::string FreshRoot() override { return FreshFolderOutsideProfilesOfThisTest(); }
     void TearDown() override {
         if (!movedProgram.empty())
             fixture::RemoveTree(movedProgram.substr(0, movedProgram.find_last_of('\\')));
@@ -261,6 +297,8 @@ protected:
 TEST_P(StillOpenSilently, ClosesItOrLeavesItForTheNextRestart) {
     const SilentCase& c = GetParam();
     auto product = StartProduct(c.ignoresClose);
+    // A file that its user may change, moved for the restart, takes the administrators' list.
+    fixture::LetEveryoneChange(program + "\\Torvel98.exe");
     WatchedRun run(c.switches);
     DWORD start = GetTickCount();
     EXPECT_EQ(run.Wait(), c.exitCode);
@@ -289,6 +327,13 @@ TEST_P(StillOpenSilently, ClosesItOrLeavesItForTheNextRestart) {
         EXPECT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << movedProgram;
         EXPECT_EQ(movedProgram.find(root), std::string::npos) << movedProgram;
         EXPECT_FALSE(markEndingIn(program + "\\Beispiel.tv8").empty());
+        vcl::UniqueFile moved(CreateFileA(movedProgram.c_str(), READ_CONTROL,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(moved) << movedProgram;
+        EXPECT_TRUE(vcl::OnlyAdministratorsMayChangeFile(moved.get(), vcl::Change::Any))
+            << "the moved file keeps its user's access list";
+        moved.reset();
         // The marks carried out by hand once the program has ended.
         product.reset();
         EXPECT_TRUE(DeleteFileA(movedProgram.c_str())) << movedProgram;
@@ -432,6 +477,7 @@ TEST_F(StillOpen, AProgramInTheDrivesRootIsNotTheProducts) {
 // into goes after the test, and the marks are put back as they were.
 class LeftForTheRestart : public StillOpen {
 protected:
+    std::string FreshRoot() override { return FreshFolderOutsideProfilesOfThisTest(); }
     void SetUp() override {
         StillOpen::SetUp();
         marksBefore = fixture::PendingDeletions();

@@ -119,7 +119,18 @@ public:
     void TearDown() override {
         if (!servedAs.empty()) fixture::StopServingAsHost(servedAs);
         if (!refused.empty()) fixture::RemoveTree(refused);
+        if (!outside.empty()) fixture::RemoveTree(outside);
         Unattended::TearDown();
+    }
+
+    // The product installed anew outside every profile, as in Program Files: only there does a
+    // run mark files in use for the next restart where they lie.
+    void InstallOutsideTheProfiles() {
+        outside = fixture::FreshFolderOutsideProfiles(GetParam().name);
+        fixture::Installation made = fixture::InstallProduct(outside);
+        program = made.program;
+        programs = made.programs;
+        group = made.group;
     }
 
     // An entry of Apps & features that the run must leave, or remove.
@@ -133,6 +144,8 @@ public:
     std::string servedAs;
     // A folder that a row made and that must keep its sentinel; removed after it.
     std::string refused;
+    // Where the product lies outside every profile, when a row installed it there.
+    std::string outside;
     // A program folder named in wide characters that the run must remove.
     std::wstring programFolderGone;
     // A file of the program folder that another process holds open; whether it stays unmarked.
@@ -143,6 +156,8 @@ public:
     // Another file that another process holds open until the test ends.
     vcl::UniqueFile heldElsewhere;
     std::string groupFile;
+    // A folder in which no file may be marked for the next restart.
+    std::string unmarked;
     // The uninstaller run from a copy (in the program folder), and the folder it starts in.
     std::string ownCopy, startIn;
     // What the product's entry starts, when that is not the program run.
@@ -205,6 +220,11 @@ TEST_P(EachOutcome, HasItsExitCodeFolderStateAndLog) {
     if (!groupFile.empty()) {
         EXPECT_GT(MarksOf(pendingAfter, groupFile), MarksOf(pendingBefore, groupFile)) << groupFile;
     }
+    if (!unmarked.empty()) {
+        EXPECT_EQ(fixture::MarksWith(pendingAfter, unmarked, fixture::InMark::Anywhere).size(),
+                  fixture::MarksWith(pendingBefore, unmarked, fixture::InMark::Anywhere).size())
+            << "a mark in a profile: " << unmarked;
+    }
     if (held) {
         // The value may hold marks of the same paths already: only a new one counts.
         for (const std::string& path : {program + "\\Liesmich.txt", program})
@@ -245,6 +265,21 @@ TEST_P(EachOutcome, HasItsExitCodeFolderStateAndLog) {
             << "gone once the helper has ended";
         EXPECT_FALSE(productEntry.Exists()) << "the entry goes with the finished removal";
     }
+}
+
+// A value of the "User Shell Folders" in the hive of a listed profile, which goes with it.
+void SetUsersShellFolder(const std::string& sid, const char* name, const std::string& path) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_USERS,
+                              (sid + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                                     "User Shell Folders")
+                                  .c_str(),
+                              0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    vcl::UniqueKey owned(key);
+    ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                             DWORD(path.size() + 1)),
+              ERROR_SUCCESS);
 }
 
 // Opens the read-me as another program holds a document: for reading, shared only for reading.
@@ -437,7 +472,11 @@ INSTANTIATE_TEST_SUITE_P(
             .logLines =
                 {"Programmordner abgelehnt: Verknüpfung oder Abzweigung auf dem Weg zum Ordner"}},
         Outcome{.name = "FileHeldOpenByAnotherProcess",
-                .prepare = HoldReadMe,
+                .prepare =
+                    [](EachOutcome& t) {
+                        t.InstallOutsideTheProfiles();
+                        HoldReadMe(t);
+                    },
                 .exitCode = kRestartNeeded,
                 .programFolderStays = true,
                 .groupStays = false,
@@ -450,6 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{.name = "HeldGroupFileWhoseNameEndsInADot",
                 .prepare =
                     [](EachOutcome& t) {
+                        t.InstallOutsideTheProfiles();
                         t.groupFile = t.group + "\\Hilfe.";
                         std::string verbatim = "\\\\?\\" + t.groupFile;
                         fixture::MakeFile(verbatim);
@@ -462,6 +502,39 @@ INSTANTIATE_TEST_SUITE_P(
                 .programFolderStays = false,
                 .groupStays = true,
                 .logLines = {"Gruppe: nicht gelöscht: Hilfe. (Fehler 32)"}},
+        // A profile is its user's: his programs may change it, the running administrator's
+        // own included, whose programs run without his elevation. The test's folders lie in the
+        // running account's profile.
+        Outcome{.name = "HeldFileInTheRunningAccountsOwnGroup",
+                .prepare =
+                    [](EachOutcome& t) {
+                        std::string held = t.group + "\\Hilfe.lnk";
+                        fixture::MakeFile(held);
+                        t.groupFileHeld.reset(CreateFileA(held.c_str(), GENERIC_READ,
+                                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                          0, nullptr));
+                        ASSERT_TRUE(t.groupFileHeld) << "the group's file not held";
+                        t.unmarked = t.group;
+                    },
+                .exitCode = kFailure,
+                .programFolderStays = false,
+                .groupStays = true,
+                .logLines = {"Datei in Gebrauch: ",
+                             "Gruppe: bleibt, da sie im Ordner eines Benutzerprofils liegt: ",
+                             "Hilfe.lnk (das Programm schließen, das sie verwendet"}},
+        // What a user's hive names protects only what is hers: the program folder, which only
+        // administrators may change, is no user's Documents for her naming it so.
+        Outcome{.name = "AUsersShellFolderNamingTheProgramFolder",
+                .prepare =
+                    [](EachOutcome& t) {
+                        fixture::MakeFolder(t.root + "\\Profil");
+                        t.profile.emplace(kUsersSid, t.root + "\\Profil");
+                        SetUsersShellFolder(kUsersSid, "Personal", t.program);
+                    },
+                .exitCode = kSuccess,
+                .programFolderStays = false,
+                .groupStays = false,
+                .logLines = {"Programmordner entfernt"}},
         Outcome{.name = "FileHeldOpenInAFolderThatUsersMayChange",
                 .prepare =
                     [](EachOutcome& t) {
@@ -785,38 +858,56 @@ TEST_F(Unattended, ALogThatCannotBeWrittenChangesNothingOfTheRemoval) {
     }
 }
 
-// The system account's temporary folder lets users make files: a default log that a user made
-// first, or may change, is left as it is, and the log goes to a new file beside it.
-TEST_F(Unattended, TheDefaultLogIsNeverAFileThatUsersMayChange) {
+// The system account's temporary folder lets users make files, and so may the folder that a
+// deployment script names in /LOG=file: a log that a user made first, or may change, is left as it
+// is, and the log goes to a new file beside it, which the console names.
+TEST_F(Unattended, ALogIsNeverAFileThatUsersMayChange) {
     const std::string kTheirs = "fremd\r\n";
-    for (bool usersMayChange : {false, true}) {
-        SCOPED_TRACE(usersMayChange ? "a file that users may change" : "the system's own file");
+    struct Case {
+        const char* what;
+        bool named, usersMayChange;
+    };
+    const Case cases[] = {
+        {"the system's own default log", false, false},
+        {"a default log that users may change", false, true},
+        {"a named log of the system's own", true, false},
+        {"a named log that users may change", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         fixture::RemoveTree(root);
         fixture::MakeFolder(root);
         Install();
         std::string temp = root + "\\Temp";
         fixture::MakeFolder(temp);
-        std::string named = temp + "\\Torvel98-Deinstallation.log";
+        std::string name = c.named ? "Verteilung.log" : "Torvel98-Deinstallation.log";
+        std::string named = temp + "\\" + name;
         fixture::MakeFile(named, kTheirs);
-        if (usersMayChange) fixture::LetEveryoneChange(named);
+        if (c.usersMayChange) fixture::LetEveryoneChange(named);
         fixture::EnvironmentSet environment;
         environment.Set("TMP", temp);
         environment.Set("TEMP", temp);
-        WatchedRun run("/S /LOG");
+        std::string console = root + "\\Ausgabe.txt";
+        WatchedRun run(c.named ? "/S \"/LOG=" + named + "\"" : std::string("/S /LOG"),
+                       ProgramPath(), {}, console);
         EXPECT_EQ(run.Wait(), kSuccess);
         EXPECT_FALSE(fixture::Exists(program));
 
         auto entries = fixture::Entries(temp);
         std::string written = named;
-        if (usersMayChange) {
+        if (c.usersMayChange) {
             EXPECT_EQ(fixture::FileContent(named), kTheirs) << "left alone";
             ASSERT_EQ(entries.size(), 2u);
-            written = temp + "\\" +
-                      (entries[0] == "Torvel98-Deinstallation.log" ? entries[1] : entries[0]);
-            EXPECT_EQ(written.rfind(temp + "\\Torvel98-Deinstallation-", 0), 0u) << written;
+            written = temp + "\\" + (entries[0] == name ? entries[1] : entries[0]);
+            std::string stem = name.substr(0, name.size() - 4) + "-";
+            EXPECT_EQ(written.rfind(temp + "\\" + stem, 0), 0u) << written;
+            EXPECT_EQ(written.size(), temp.size() + 1 + stem.size() + 16 + 4) << written;
             EXPECT_EQ(written.substr(written.size() - 4), ".log") << written;
+            EXPECT_NE(ReadLog(console).find("Protokoll: " + written), std::string::npos)
+                << "the console says where:\n"
+                << ReadLog(console);
         } else {
-            EXPECT_EQ(entries, std::vector<std::string>{"Torvel98-Deinstallation.log"});
+            EXPECT_EQ(entries, std::vector<std::string>{name});
             EXPECT_EQ(fixture::FileContent(named).rfind(kTheirs, 0), 0u) << "appended to";
         }
         EXPECT_TRUE(EndsWithExitCode(Lines(ReadLog(written)), kSuccess)) << ReadLog(written);
@@ -889,6 +980,17 @@ TEST_F(Unattended, TheListSaysWhatARemovalWouldDoAndChangesNothing) {
          kSuccess,
          {"Exitcode 0"},
          "TorvelPruefung\r\nExitcode 1603\x1b[2J"},
+        // A name that would show its letters in another order, and one that hides a character.
+        {"a group file named with a direction override and a zero width",
+         [](Unattended& t) {
+             vcl::UniqueFile made(
+                 CreateFileW((vcl::Widen(t.group) + L"\\Hilfe\x202Eknl\x200B.lnk").c_str(),
+                             GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+             EXPECT_TRUE(made) << "the group's file not made";
+             return t.program;
+         },
+         kSuccess,
+         {"löschen: " + group + "\\Hilfe<U+202E>knl<U+200B>.lnk", "Exitcode 0"}},
     };
     // What a line shows of a name: its control characters as "<U+hhhh>".
     auto printed = [](const std::string& name) {

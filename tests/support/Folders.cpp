@@ -232,4 +232,13 @@ std::string QuotedFullPath(const std::string& path) {
     return "\"" + FullPath(path) + "\"";
 }
 
+std::string FreshFolderOutsideProfiles(const std::string& name) {
+    std::string root = KnownFolder(FOLDERID_ProgramData) + "\\torvel-tests";
+    CreateDirectoryA(root.c_str(), nullptr);
+    std::string folder = root + "\\" + name;
+    RemoveTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
 } // namespace fixture

@@ -70,4 +70,8 @@ std::string FullPath(const std::string& path);
 // The full path of a file in quotes, as an installer writes it into a command line.
 std::string QuotedFullPath(const std::string& path);
 
+// A fresh, empty folder for one test outside every profile (in ProgramData): the temporary folder
+// lies in the running account's profile, where the removal marks nothing for the next restart.
+std::string FreshFolderOutsideProfiles(const std::string& name);
+
 } // namespace fixture

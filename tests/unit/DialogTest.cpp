@@ -148,6 +148,33 @@ TEST(ShowMessage, ShowsTheWholeTextWithOkCentredBelowIt) {
     }
 }
 
+// A list of many programs in use: the dialog stays within the screen, its buttons on it.
+TEST(MessageDlg, ATextTallerThanTheScreenKeepsTheButtonsOnIt) {
+    vcl::Application().Initialize();
+    fixture::DialogWatchdog watchdog(FailWhenStuck);
+    std::string text;
+    for (int line = 0; line < 400; ++line)
+        text += "Beispiel.tv8 - Torvel 98 (Prozess " + std::to_string(line) + ")\n";
+    InsideTheLoop inside([&](HWND dialog) {
+        RECT frame, client, work{};
+        GetWindowRect(dialog, &frame);
+        GetClientRect(dialog, &client);
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_GE(frame.top, work.top);
+        EXPECT_LE(frame.bottom, work.bottom);
+        for (int id : {IDCLOSE, IDCANCEL}) {
+            HWND button = GetDlgItem(dialog, id);
+            ASSERT_TRUE(button) << id;
+            RECT r = ChildRect(dialog, button);
+            EXPECT_GT(r.top, 0) << id;
+            EXPECT_LE(r.bottom, client.bottom) << id;
+        }
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+    });
+    vcl::MessageDlg(text, {{"Schließen", IDCLOSE}, {"Abbrechen", IDCANCEL}}, IDCANCEL);
+    EXPECT_TRUE(inside.Ran());
+}
+
 TEST(ShowMessage, IsAModalDialogWithReadableTextAndADefaultOk) {
     vcl::Application().Initialize();
     fixture::DialogWatchdog watchdog(FailWhenStuck);

@@ -15,8 +15,8 @@
 
 namespace {
 
-// A profile's folder with folders of its own, a file and a link to a folder elsewhere, and a
-// link to the profile's folder.
+// A profile's folder with folders of its own, a file and a link to a folder elsewhere, a link to
+// the profile's folder, and a link to a folder elsewhere named beyond ASCII.
 class FinalPaths : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -28,6 +28,10 @@ protected:
         fixture::MakeFile(root + "\\Profil\\Datei.txt");
         fixture::MakeSymbolicLink(root + "\\Ziel", root + "\\Profil\\Bilder");
         fixture::MakeSymbolicLink(root + "\\Profil", root + "\\Verweis");
+        // A name beyond ASCII, which the finder must open to know.
+        fixture::MakeSymbolicLinkNamed(root + "\\Ziel", root,
+                                       "B\xC3\xBC"
+                                       "cher");
     }
     static void TearDownTestSuite() { fixture::RemoveTree(root); }
 
@@ -154,9 +158,41 @@ TEST_F(FinalPaths, TheGuardToldWhatAProfilesFolderShowedProtectsWhereItsLinkLead
         }
         ProtectedFolders guard(
             {vcl::WindowsFolder()},
-            {profilePath, profilePath + L"\\Bilder", profilePath + L"\\Dokumente"}, {}, {},
+            {profilePath, profilePath + L"\\Bilder", profilePath + L"\\Dokumente"}, {}, {}, {},
             std::move(finder));
         EXPECT_EQ(guard.Judge(target), Verdict::Protected) << (told ? "told" : "asking");
+    }
+}
+
+// What a user's registry names is followed through no link: a link could lead to a server. A
+// real folder is found as opening it tells, spelt otherwise too; a link, at the end or on the
+// way, gives nothing, as do a file and a missing folder.
+TEST_F(FinalPaths, WithoutLinksAUsersValueIsFoundOnlyThroughRealFolders) {
+    struct Case {
+        std::string path;
+        std::string found;
+    };
+    const std::string profile = root + "\\Profil";
+    const Case cases[] = {
+        {profile + "\\Dokumente", profile + "\\Dokumente"},
+        {root + "\\PROFIL\\appdata\\Roaming\\", profile + "\\AppData\\Roaming"},
+        {fixture::ShortForm(root + "\\Ein langer Ordnername"), root + "\\Ein langer Ordnername"},
+        {profile + "\\Bilder", ""},
+        {root + "\\B\xFC"
+                "cher",
+         ""},
+        {profile + "\\Bilder\\Innen", ""},
+        {root + "\\Verweis\\Dokumente", ""},
+        {profile + "\\Datei.txt", ""},
+        {profile + "\\Fehlt", ""},
+    };
+    ASSERT_TRUE(fixture::Exists(profile + "\\Bilder\\Innen")) << "links not made";
+    vcl::FinalPathFinder finder;
+    for (const Case& c : cases) {
+        std::wstring found = finder.FindWithoutLinks(vcl::Widen(c.path));
+        std::wstring expected = c.found.empty() ? L"" : OpenedFinalPath(vcl::Widen(c.found));
+        EXPECT_TRUE(vcl::SameText(found, expected))
+            << c.path << ": " << vcl::Narrow(found) << " for " << vcl::Narrow(expected);
     }
 }
 

@@ -49,8 +49,13 @@ protected:
                                    "\\ProgramData\\Microsoft\\Crypto",
                                    "\\ProgramData\\Microsoft\\Programs",
                                    "\\ProgramData\\Microsoft\\Programs\\Torvel 98",
-                                   "\\Daten"})
+                                   "\\Daten",
+                                   "\\Users\\Ben\\Musik",
+                                   "\\Eigenes"})
             fixture::MakeFolder(root + folder);
+        fixture::MakeSymbolicLink(root + "\\Eigenes", root + "\\Links\\Eigenes");
+        for (const char* folder : {"\\Users\\Ben\\Musik", "\\Eigenes"})
+            fixture::LetEveryoneChange(root + folder);
         fixture::MakeSymbolicLink(root + "\\Users\\Anna\\Documents", root + "\\Links\\Dokumente");
         fixture::MakeSymbolicLink("C:\\", root + "\\Links\\Wurzel");
         fixture::MakeSymbolicLink(root + "\\Windows\\Fonts", root + "\\Links\\Schriften");
@@ -159,6 +164,39 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string&) { return vcl::Narrow(vcl::ModuleFileName()); },
                   Verdict::Missing}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a user's registry names protects only what is hers: a folder that only administrators may
+// change is never made hers by naming it, and a link she names is not followed.
+TEST_F(Guard, AUsersValueProtectsOnlyWhatUsersMayChange) {
+    struct Case {
+        const char* named;
+        const char* judged;
+        Verdict expected;
+    };
+    const Case cases[] = {
+        {"\\Program Files\\Brenzik\\Torvel 98", "\\Program Files\\Brenzik\\Torvel 98",
+         Verdict::Usable},
+        {"\\Program Files\\Brenzik\\Torvel 98\\Daten", "\\Program Files\\Brenzik\\Torvel 98",
+         Verdict::Usable},
+        {"\\Users\\Ben\\Musik", "\\Users\\Ben\\Musik", Verdict::Protected},
+        {"\\Links\\Eigenes", "\\Eigenes", Verdict::Usable},
+        {"\\Eigenes", "\\Eigenes", Verdict::Protected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        fixture::MakeFolder(root + "\\Program Files\\Brenzik\\Torvel 98\\Daten");
+        ProtectedFolders guard({Wide(root + "\\Windows")}, {}, {}, {},
+                               UsersFolders{{}, {Wide(root + c.named)}});
+        EXPECT_EQ(JudgeWith(guard, root + c.judged), c.expected) << c.judged;
+    }
+}
+
+// The default places in a profile protect what lies there, whoever may change it.
+TEST_F(Guard, AProfilesDefaultPlaceProtectsWhateverItsAccessList) {
+    ProtectedFolders guard({Wide(root + "\\Windows")}, {}, {}, {},
+                           UsersFolders{{Wide(root + "\\Program Files\\Brenzik\\Torvel 98")}, {}});
+    EXPECT_EQ(JudgeWith(guard, root + "\\Program Files\\Brenzik\\Torvel 98"), Verdict::Protected);
+}
 
 TEST_F(Guard, RefusesEverythingWhenTheWindowsFolderCannotBeJudged) {
     ProtectedFolders blind({Wide(root + "\\KeinWindows")}, {});

@@ -45,6 +45,18 @@ bool IsAdministrator(PSID sid) {
            IsTrustedInstaller(sid) || IsRunningAccount(sid);
 }
 
+// The owner and access list of an open file or folder, read through the same object opened
+// once more for that: the handle given may lack the right. Freed with LocalFree.
+DWORD OwnerAndAccessList(HANDLE file, PSECURITY_DESCRIPTOR& descriptor) {
+    UniqueFile readable(ReOpenFile(file, READ_CONTROL,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   FILE_FLAG_BACKUP_SEMANTICS));
+    if (!readable) return GetLastError();
+    return GetSecurityInfo(readable.get(), SE_FILE_OBJECT,
+                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                           nullptr, nullptr, &descriptor);
+}
+
 } // namespace
 
 AccessList::AccessList(const wchar_t* sddl) {
@@ -85,17 +97,22 @@ bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, Change what) {
 }
 
 bool OnlyAdministratorsMayChangeFile(HANDLE file, Change what) {
-    // The same file once more, for reading its list: the handle given may lack that right.
-    UniqueFile readable(ReOpenFile(file, READ_CONTROL,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   FILE_FLAG_BACKUP_SEMANTICS));
     PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!readable || GetSecurityInfo(readable.get(), SE_FILE_OBJECT,
-                                     OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                     nullptr, nullptr, nullptr, nullptr, &raw) != ERROR_SUCCESS)
-        return false;
+    if (OwnerAndAccessList(file, raw) != ERROR_SUCCESS) return false;
     UniqueLocalMemory descriptor(raw);
     return OnlyAdministratorsMayChange(raw, what);
+}
+
+Result<> TakeAccessListOf(HANDLE folder, HANDLE file) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (DWORD error = OwnerAndAccessList(folder, raw)) return Result<>::Failure(error);
+    UniqueLocalMemory descriptor(raw);
+    // Set as it is, through the handle: SetSecurityInfo would reckon what the file's own folder
+    // passes on, asking that folder by its path (and Wine refuses a file's list through it).
+    if (!SetSecurityDescriptorControl(raw, SE_DACL_PROTECTED, SE_DACL_PROTECTED) ||
+        !SetKernelObjectSecurity(file, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, raw))
+        return Result<>::Failure(GetLastError());
+    return {};
 }
 
 } // namespace vcl

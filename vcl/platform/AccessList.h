@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Handles.h"
+#include "Result.h"
 
 namespace vcl {
 
@@ -42,5 +43,10 @@ enum class Change {
 bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, Change what);
 // The same for an open file or folder, read through its handle.
 bool OnlyAdministratorsMayChangeFile(HANDLE file, Change what);
+
+// Gives the open file the owner and access list of the open folder, the list protected from
+// what the file's own folder would pass on: a file moved into a folder keeps its own list
+// otherwise. The file's handle needs WRITE_DAC and WRITE_OWNER access.
+Result<> TakeAccessListOf(HANDLE folder, HANDLE file);
 
 } // namespace vcl

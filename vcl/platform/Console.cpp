@@ -23,8 +23,8 @@ ConsoleOutput::ConsoleOutput() {
         return;
     }
     // A program of the windows subsystem gets no console; a command prompt that started it has
-    // one to lend.
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // one to lend. Once lent, it stays this process's for every later output.
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
     console_.reset(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr));
     out_ = console_.get();

@@ -45,12 +45,33 @@ bool OnTheWindowsDrive(const std::wstring& path) {
     return !windows.empty() && (path[0] & ~0x20) == (windows[0] & ~0x20);
 }
 
+// Whether the drive of a full path on a drive is a network drive, or none the system knows:
+// opening anything there would connect to a server.
+bool OnANetworkDrive(const std::wstring& path) {
+    std::wstring root = path.substr(0, 2) + L"\\";
+    UINT type = GetDriveTypeW(root.c_str());
+    return type == DRIVE_REMOTE || type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN;
+}
+
+// The final path of the entry itself, without a trailing backslash; empty when it is a link or
+// no folder.
+std::wstring EntryFinalPath(const std::wstring& path) {
+    Result<std::wstring> found = FinalPathOfEntry(path);
+    return found ? ExcludeTrailingBackslash(*found) : std::wstring();
+}
+
 } // namespace
+
+std::wstring FinalPathFinder::FindWithoutLinks(const std::wstring& path) {
+    std::wstring text = DrivePathText(path);
+    if (text.empty() || OnANetworkDrive(text)) return {};
+    return Resolve(text, Links::Refused);
+}
 
 std::wstring FinalPathFinder::Find(const std::wstring& path) {
     std::wstring text = DrivePathText(path);
     if (text.empty()) return text;
-    return OnTheWindowsDrive(text) ? Resolve(text) : OpenedFinalPath(text + L"\\");
+    return OnTheWindowsDrive(text) ? Resolve(text, Links::Followed) : OpenedFinalPath(text + L"\\");
 }
 
 void FinalPathFinder::Reached(const std::wstring& path, const std::wstring& finalPath,
@@ -87,26 +108,31 @@ void FinalPathFinder::Listed(const std::wstring& finalPath,
     }
 }
 
-std::wstring FinalPathFinder::Resolve(const std::wstring& path) {
+std::wstring FinalPathFinder::Resolve(const std::wstring& path, Links links) {
+    // What the system's own paths resolved of a way is taken as it is.
     if (auto known = known_.find(path); known != known_.end()) return known->second;
-    std::wstring found = ResolvePart(path);
-    known_.emplace(path, found);
+    auto& met = links == Links::Followed ? known_ : unlinked_;
+    if (auto found = met.find(path); found != met.end()) return found->second;
+    std::wstring found = ResolvePart(path, links);
+    met.emplace(path, found);
     return found;
 }
 
-std::wstring FinalPathFinder::ResolvePart(const std::wstring& path) {
+std::wstring FinalPathFinder::ResolvePart(const std::wstring& path, Links links) {
     size_t slash = path.find_last_of(L'\\');
     // A drive letter may stand for a folder elsewhere (subst, a share): its root is opened.
     if (slash == std::wstring::npos) return OpenedFinalPath(path + L"\\");
-    std::wstring parent = Resolve(path.substr(0, slash));
+    std::wstring parent = Resolve(path.substr(0, slash), links);
     if (parent.empty()) return {};
     std::wstring name = path.substr(slash + 1);
     std::wstring reached = parent + L"\\" + name;
-    if (MayNameAnotherEntry(name)) return OpenedFinalPath(reached);
+    bool follow = links == Links::Followed;
+    if (MayNameAnotherEntry(name))
+        return follow ? OpenedFinalPath(reached) : EntryFinalPath(reached);
     // The attributes of the part itself: a link, junction or mount point shows as one here.
     DWORD attributes = AttributesOfEntry(parent, name);
     if (attributes == INVALID_FILE_ATTRIBUTES) return {};
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return OpenedFinalPath(reached);
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return follow ? OpenedFinalPath(reached) : L"";
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? reached : std::wstring();
 }
 

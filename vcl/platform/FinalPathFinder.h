@@ -26,6 +26,13 @@ public:
     // form) names, links followed, without a trailing backslash ("C:\A\B"; a drive's root is
     // "C:"); empty when it names no folder that exists, or is no such path.
     std::wstring Find(const std::wstring& path);
+    // The same for a path that a user's registry or environment names, without following any
+    // link: empty when a part of it is a link, a junction or a mount point (which could lead
+    // anywhere, a server included), when it lies on a network drive, or names no folder. A part
+    // that must be opened is opened as itself for its attributes alone. Each drive is walked part
+    // by part; what callers taught the finder of a way (Reached, and what Find resolved of the
+    // system's own values) is taken as it is.
+    std::wstring FindWithoutLinks(const std::wstring& path);
     // What a caller has learnt from folders it holds, so that nothing is asked twice: the final
     // path of the folder that a path reached, and of each folder on a way below it that was
     // reached through real folders only (none a link, junction or mount point), which is that
@@ -42,15 +49,18 @@ private:
     // Where two entries have one such name, neither is taken.
     using Listing = std::unordered_map<std::wstring, std::optional<DWORD>>;
 
-    // For a full path without a trailing backslash, as Find.
-    std::wstring Resolve(const std::wstring& path);
-    std::wstring ResolvePart(const std::wstring& path);
+    enum class Links { Followed, Refused };
+    // For a full path without a trailing backslash, as Find, or as FindWithoutLinks.
+    std::wstring Resolve(const std::wstring& path, Links links);
+    std::wstring ResolvePart(const std::wstring& path, Links links);
     // The attributes of the entry called name of the folder (its final path), as
     // GetFileAttributes gives them.
     DWORD AttributesOfEntry(const std::wstring& folder, const std::wstring& name) const;
 
     // What each path met has given, by its exact text.
     std::unordered_map<std::wstring, std::wstring> known_;
+    // What each path met without following links has given.
+    std::unordered_map<std::wstring, std::wstring> unlinked_;
     // The listings given, by the folders' final paths.
     std::unordered_map<std::wstring, Listing> listings_;
 };

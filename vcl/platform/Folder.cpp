@@ -565,4 +565,22 @@ Result<std::wstring> FinalPathOf(const std::wstring& path) {
     return finalPath;
 }
 
+Result<std::wstring> FinalPathOfEntry(const std::wstring& path) {
+    UniqueFile entry(CreateFileW(
+        ExtendedLengthPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!entry) return Result<std::wstring>::Failure(GetLastError());
+    DWORD attributes = AttributesOf(entry.get());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return Result<std::wstring>::Failure(ERROR_CANT_ACCESS_FILE);
+    std::wstring finalPath = FinalPathOfHandle(entry.get());
+    if (finalPath.empty()) return Result<std::wstring>::Failure(ERROR_PATH_NOT_FOUND);
+    // The path with its short names spelt out, as the entries on the way are called: what a
+    // followed link leads to is called otherwise.
+    if (!SameText(ExcludeTrailingBackslash(finalPath),
+                  ExcludeTrailingBackslash(LongFullPath(path))))
+        return Result<std::wstring>::Failure(ERROR_CANT_ACCESS_FILE);
+    return finalPath;
+}
+
 } // namespace vcl

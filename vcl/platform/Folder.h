@@ -199,5 +199,10 @@ Result<FileIdentity> IdentityOf(const std::wstring& path);
 // The path the system gives an existing file or folder, links resolved ("C:\A\b.txt"); the error
 // when it cannot be opened or the system names it by no path.
 Result<std::wstring> FinalPathOf(const std::wstring& path);
+// The same for the entry that the path names as itself, opened for its attributes alone (which
+// no oplock of another process holds up): ERROR_CANT_ACCESS_FILE when it is a link, a junction or
+// a mount point, or the system's name for it is not the path's, short names spelt out (Wine
+// follows a link all the same). For a path that is a final path up to its last part.
+Result<std::wstring> FinalPathOfEntry(const std::wstring& path);
 
 } // namespace vcl

@@ -37,12 +37,24 @@ std::string WideToUtf8(std::wstring_view wide) {
     return utf8;
 }
 
+namespace {
+
+// Control characters, line and paragraph separators, and the invisible characters that steer
+// how text around them is shown: zero widths and marks (U+200B to U+200F), embeddings and
+// overrides of the writing direction (U+202A to U+202E), isolates (U+2066 to U+2069) and the
+// byte order mark. A file's name with an override would show its letters in another order.
+bool IsNotShownAsIs(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+} // namespace
+
 std::wstring PrintableLine(std::wstring_view text) {
     std::wstring line;
     line.reserve(text.size());
     for (wchar_t c : text) {
-        bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-        if (!control) {
+        if (!IsNotShownAsIs(c)) {
             line += c;
             continue;
         }

@@ -19,9 +19,11 @@ std::string Narrow(std::wstring_view wide);
 bool SameText(std::wstring_view a, std::wstring_view b);
 // Wide text as UTF-8.
 std::string WideToUtf8(std::wstring_view wide);
-// Text for one line of output that scripts and people read: each control character and each
-// line or paragraph separator in it is written as "<U+hhhh>", so that no name or value can make a
-// line of its own or send a sequence to a terminal. "<" and ">" cannot be in a file's name.
+// Text for one line of output that scripts and people read: each control character, each line
+// or paragraph separator and each invisible character that steers the text's direction or
+// joins (U+200B to U+200F, U+202A to U+202E, U+2066 to U+2069, U+FEFF) is written as
+// "<U+hhhh>", so that no name or value can make a line of its own, send a sequence to a terminal
+// or show its letters in another order. "<" and ">" cannot be in a file's name.
 std::wstring PrintableLine(std::wstring_view text);
 // UTF-8 text in code page 1252; raises Exception for text that is not UTF-8 or has no 1252 form.
 std::string Utf8ToAnsi(std::string_view utf8);

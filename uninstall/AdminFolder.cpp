@@ -36,7 +36,9 @@ std::wstring MakeAdminOnlyFolder(const std::wstring& parent, const std::wstring&
 }
 
 bool OnlyAdministratorsCanChangeTheWay(const vcl::HeldFolder& folder) {
-    std::wstring path = vcl::ExcludeTrailingBackslash(folder.FinalPath());
+    vcl::Result<std::wstring> finalPath = folder.FinalPath();
+    if (!finalPath) return false;
+    std::wstring path = vcl::ExcludeTrailingBackslash(*finalPath);
     if (!IsLocalFolderPath(path + L"\\")) return false;
     vcl::HeldFolder step = vcl::HeldFolder::Open(path.substr(0, 3));
     // Users may add folders of their own to a volume's root; renaming another's is what counts.
@@ -54,7 +56,10 @@ bool OnlyAdministratorsCanChangeTheWay(const vcl::HeldFolder& folder) {
 }
 
 bool LiesInAProfile(const vcl::HeldFolder& folder) {
-    std::wstring path = vcl::ExcludeTrailingBackslash(folder.FinalPath());
+    // A folder whose place the system does not tell may lie in one.
+    vcl::Result<std::wstring> finalPath = folder.FinalPath();
+    if (!finalPath) return true;
+    std::wstring path = vcl::ExcludeTrailingBackslash(*finalPath);
     std::vector<std::wstring> profiles{ProfileListFolder(L"ProfilesDirectory")};
     for (Profile& profile : ListedProfiles())
         profiles.push_back(std::move(profile.folder));

@@ -105,7 +105,9 @@ bool StartsNothingAfterwards(HKEY entry, const std::optional<vcl::FileIdentity>&
                 return true;
             continue;
         }
-        if (file && located->folder.EntryIdentity(located->name) == *file) return true;
+        if (vcl::Result<vcl::FileIdentity> entry = located->folder.EntryIdentity(located->name);
+            file && entry && *entry == *file)
+            return true;
         if (folder.held && located->folder.IsSame(folder.held)) {
             DWORD attributes = folder.held.EntryAttributes(located->name);
             if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))

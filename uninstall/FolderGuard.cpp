@@ -149,7 +149,8 @@ bool IsFullFolderPath(std::wstring_view path) {
 }
 
 bool ReachedWithoutLinks(const vcl::HeldFolder& folder, const std::wstring& path) {
-    return ReachedWithoutLinks(folder.FinalPath(), path);
+    vcl::Result<std::wstring> reached = folder.FinalPath();
+    return reached && ReachedWithoutLinks(*reached, path);
 }
 
 bool ReachedWithoutLinks(const std::wstring& finalPath, const std::wstring& path) {
@@ -164,7 +165,8 @@ bool ReachedWithoutLinks(const std::wstring& finalPath, const std::wstring& path
 }
 
 bool IsRootFolder(const vcl::HeldFolder& folder) {
-    return IsRootPath(folder.FinalPath());
+    vcl::Result<std::wstring> path = folder.FinalPath();
+    return path && IsRootPath(*path);
 }
 
 ProtectedFolders ProtectedFolders::OfThisSystem(const std::vector<Profile>& profiles,
@@ -223,8 +225,9 @@ bool ProtectedFolders::HoldsByText(const std::wstring& finalPath) const {
 
 Verdict ProtectedFolders::Judge(const vcl::HeldFolder& folder) const {
     if (!folder) return Verdict::Missing;
-    std::wstring path = folder.FinalPath();
-    if (!complete_ || path.empty()) return Verdict::NotJudged;
+    vcl::Result<std::wstring> finalPath = folder.FinalPath();
+    if (!complete_ || !finalPath) return Verdict::NotJudged;
+    const std::wstring& path = *finalPath;
     if (IsRootPath(path)) return Verdict::Root;
     if (ParentsOf(path).empty()) return Verdict::NotJudged;
     if (allOnDrives_ && vcl::IsDrivePath(path)) return JudgeByPath(folder, path);

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 KeptUninstallers::KeptUninstallers(vcl::HeldFolder programFolder)
-    : folder_(std::move(programFolder)), folderPath_(folder_.FinalPath()),
+    : folder_(std::move(programFolder)), folderPath_(folder_.FinalPath().ValueOr({})),
       own_(OwnFileIn(folder_)) {
     names_ = AppsEntries::ProgramsIn(folder_);
     if (own_ && !Holds(vcl::ExtractFileName(*own_))) names_.push_back(vcl::ExtractFileName(*own_));
@@ -36,7 +36,8 @@ unsigned long KeptUninstallers::HoldForTheEnd(std::wstring_view name, vcl::ReadO
 std::vector<std::wstring> KeptUninstallers::Paths() const {
     std::vector<std::wstring> paths;
     if (!folder_) return paths;
-    std::wstring folder = folder_.FinalPath();
+    // Named in the log: a folder without a final path names its files by their names alone.
+    std::wstring folder = folder_.FinalPath().ValueOr({});
     for (const std::wstring& name : names_)
         paths.push_back(vcl::JoinPath(folder, name));
     return paths;

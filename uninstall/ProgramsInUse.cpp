@@ -202,7 +202,9 @@ vcl::UniqueKernelObject StartShutdown(const SharedSession& session) {
 ProgramsInUse ProgramsInUse::Find(const vcl::HeldFolder& programFolder,
                                   const std::vector<std::wstring>& files, RunReport& report) {
     ProgramsInUse found;
-    std::wstring folder = programFolder ? programFolder.NativePath() : std::wstring();
+    // A folder that the system names by no native name holds no running program that could be
+    // told by it.
+    std::wstring folder = programFolder.NativePath().ValueOr({});
     found.AskRestartManager(files, programFolder, folder);
     found.AddRunningFrom(programFolder, folder);
     for (const ProgramInUse& program : found.programs_)
@@ -285,17 +287,23 @@ void ProgramsInUse::Add(ProgramInUse program, const vcl::HeldFolder& programFold
     programs_.push_back(std::move(program));
 }
 
+std::vector<std::wstring> ProgramsInUse::NameLines() const {
+    std::vector<std::wstring> lines;
+    for (const ProgramInUse& program : programs_)
+        lines.push_back(program.name +
+                        (program.otherSession ? L" (Sitzung eines anderen Benutzers)" : L"") +
+                        (program.whyNotTheProducts.empty()
+                             ? L""
+                             : L" (kein Programm von Torvel 98, wird nicht geschlossen)"));
+    return lines;
+}
+
 std::string ProgramsInUse::Names() const {
     std::string names;
-    for (const ProgramInUse& program : programs_)
-        // A window's title is its program's to choose: a line break in it would make lines of
-        // the dialog that seem to be the dialog's own.
-        names += vcl::Narrow(vcl::PrintableLine(program.name)) +
-                 (program.otherSession ? " (Sitzung eines anderen Benutzers)" : "") +
-                 (program.whyNotTheProducts.empty()
-                      ? ""
-                      : " (kein Programm von Torvel 98, wird nicht geschlossen)") +
-                 "\n";
+    // A window's title is its program's to choose: a line break in it would make lines of the
+    // dialog that seem to be the dialog's own.
+    for (const std::wstring& line : NameLines())
+        names += vcl::Narrow(vcl::PrintableLine(line)) + "\n";
     return names;
 }
 

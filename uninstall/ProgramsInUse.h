@@ -52,6 +52,8 @@ public:
     // The programs, one a line, for the user: characters that would break or reorder a line are
     // written as their codes (see vcl::PrintableLine).
     std::string Names() const;
+    // The same lines as they are, in wide characters, for the dry run's list and the log.
+    std::vector<std::wstring> NameLines() const;
     // Asks each of the product's programs to close: those the Restart Manager listed through it,
     // in a session of them alone (it ends whatever its session lists), then with the close
     // message to each of its top-level windows, and when that does not end it, with the

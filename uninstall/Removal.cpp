@@ -160,7 +160,7 @@ vcl::HeldFolder OpenProgramFolder(const std::wstring& path, const ProtectedFolde
     auto folder = vcl::HeldFolder::Open(path);
     if (!folder) return folder;
     if (!ReachedWithoutLinks(folder, path)) {
-        report.Event(L"Programmordner: geöffnet als " + folder.FinalPath());
+        report.Event(L"Programmordner: geöffnet als " + folder.FinalPath().ValueOr(L"?"));
         report.FolderRefused("Verknüpfung oder Abzweigung auf dem Weg zum Ordner");
         return {};
     }

@@ -47,8 +47,8 @@ void ForgetOwnCopy() {
 // the same file by its volume and number, not one that a path of the same text names. A folder
 // put in the place of the program folder since the start makes the two differ.
 bool RunsFrom(HANDLE process, const vcl::HeldFolder& folder, const std::wstring& name) {
-    vcl::FileIdentity entry = folder.EntryIdentity(name);
-    return entry != vcl::FileIdentity{} && ProgramFileOf(process) == entry;
+    vcl::Result<vcl::FileIdentity> entry = folder.EntryIdentity(name);
+    return entry && ProgramFileOf(process) == *entry;
 }
 
 int CarryOut(const HelperRequest& request) {

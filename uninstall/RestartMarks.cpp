@@ -45,12 +45,13 @@ RestartMarks::Move RestartMarks::MoveAside(const vcl::HeldFolder& held, const st
     if (!target) return Move::NotMoved;
     std::wstring newName = vcl::Widen(vcl::Format("%d ", ++moved_)) + name;
     if (vcl::Result<> moved = held.MoveFileInto(name, *target, newName); !moved) {
-        Log(vcl::Format("nicht in den Ordner für den Neustart verschoben (Fehler %lu): ",
-                        moved.Error()) +
-            vcl::Narrow(name));
+        Log(vcl::Widen(vcl::Format("nicht in den Ordner für den Neustart verschoben (Fehler %lu): ",
+                                   moved.Error())) +
+            name);
         return Move::NotMoved;
     }
-    std::wstring folder = target->FinalPath();
+    // A restart folder is held only where its final path was told.
+    std::wstring folder = target->FinalPath().ValueOr({});
     std::wstring path = vcl::JoinPath(folder, newName);
     // A user's file keeps her access list where it goes, and with it her ways to change it until
     // the restart: it takes the restart folder's through its own handle.
@@ -68,9 +69,10 @@ RestartMarks::Move RestartMarks::MoveAside(const vcl::HeldFolder& held, const st
 }
 
 const vcl::HeldFolder* RestartMarks::RestartFolderFor(const vcl::HeldFolder& held) {
+    vcl::Result<std::wstring> finalPath = held.FinalPath();
+    if (!finalPath) return nullptr;
     std::wstring volume = vcl::GrownText([&](wchar_t* buffer, DWORD size) {
-        if (GetVolumePathNameW(held.FinalPath().c_str(), buffer, size))
-            return DWORD(wcslen(buffer));
+        if (GetVolumePathNameW(finalPath->c_str(), buffer, size)) return DWORD(wcslen(buffer));
         return DWORD(0);
     });
     if (volume.empty()) return nullptr;
@@ -100,8 +102,8 @@ const vcl::HeldFolder* RestartMarks::RestartFolderFor(const vcl::HeldFolder& hel
 
 bool RestartMarks::MarkInPlace(std::string_view passName, const vcl::HeldFolder& folder,
                                const std::vector<std::wstring>& names) {
-    std::wstring finalPath = folder.FinalPath();
-    if (names.empty() || finalPath.empty()) return false;
+    vcl::Result<std::wstring> finalPath = folder.FinalPath();
+    if (names.empty() || !finalPath) return false;
     // A mark goes by path: only where no user can change the way to the files are they marked,
     // and never in a profile, whose user's programs may change it whatever its access list says.
     const char* why = !OnlyAdministratorsCanChangeTheWay(folder)
@@ -112,15 +114,15 @@ bool RestartMarks::MarkInPlace(std::string_view passName, const vcl::HeldFolder&
     if (why) {
         for (const std::wstring& name : names)
             Log(vcl::Widen(std::string(passName) + ": bleibt, " + why + ": ") +
-                vcl::JoinPath(finalPath, name) +
+                vcl::JoinPath(*finalPath, name) +
                 L" (das Programm schließen, das sie verwendet, und die Deinstallation "
                 L"erneut ausführen)");
         return false;
     }
     for (const std::wstring& name : names) {
-        std::wstring path = vcl::JoinPath(finalPath, name);
+        std::wstring path = vcl::JoinPath(*finalPath, name);
         if (!MarkForDeletionAtRestart(path)) return false;
         Log(vcl::Widen(std::string(passName) + ": beim nächsten Neustart: ") + path);
     }
-    return MarkForDeletionAtRestart(finalPath);
+    return MarkForDeletionAtRestart(*finalPath);
 }

@@ -102,7 +102,7 @@ void RunReport::BeginFolder(const std::string& name, const std::wstring& path, P
 void RunReport::Judged(Verdict verdict, const vcl::HeldFolder& held) {
     FolderRecord* folder = Current();
     if (!folder) return;
-    folder->finalPath = held.FinalPath();
+    folder->finalPath = held.FinalPath().ValueOr({});
     Log(vcl::Widen(folder->name + ": geöffnet als ") + folder->finalPath +
         vcl::Widen(std::string(", Entscheidung: ") + Describe(verdict)));
     if (verdict != Verdict::Usable) FolderRefused(Describe(verdict));

@@ -59,10 +59,11 @@ bool RunsOwnProgramFile(HANDLE process, const vcl::HeldFolder& folder) {
     std::wstring image = NativeImageName(process);
     if (image.empty()) return false;
     if (vcl::SameText(image, NativeImageName(GetCurrentProcess()))) return true;
-    std::optional<std::wstring_view> name =
-        folder ? NameInFolder(image, folder.NativePath()) : std::nullopt;
-    return name && OwnProgramFile() != vcl::FileIdentity{} &&
-           folder.EntryIdentity(*name) == OwnProgramFile();
+    vcl::Result<std::wstring> native = folder.NativePath();
+    std::optional<std::wstring_view> name = native ? NameInFolder(image, *native) : std::nullopt;
+    if (!name || OwnProgramFile() == vcl::FileIdentity{}) return false;
+    vcl::Result<vcl::FileIdentity> entry = folder.EntryIdentity(*name);
+    return entry && *entry == OwnProgramFile();
 }
 
 bool RunningProgramFiles::Holds(const vcl::HeldFolder& folder, std::wstring_view name) {
@@ -72,9 +73,11 @@ bool RunningProgramFiles::Holds(const vcl::HeldFolder& folder, std::wstring_view
             images_->push_back(image);
         });
     }
-    std::wstring native = folder.NativePath();
+    // A folder that the system names by no native name holds no running program's file.
+    vcl::Result<std::wstring> native = folder.NativePath();
+    if (!native) return false;
     return std::any_of(images_->begin(), images_->end(), [&](const std::wstring& image) {
-        std::optional<std::wstring_view> in = NameInFolder(image, native);
+        std::optional<std::wstring_view> in = NameInFolder(image, *native);
         return in && vcl::SameText(*in, name);
     });
 }

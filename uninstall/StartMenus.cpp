@@ -74,7 +74,7 @@ ProgramsOpening OpenProfilePrograms(const StartMenu& menu, vcl::FinalPathFinder&
     if (!below) return {{}, "nicht im Ordner des Profils"};
     auto profile = vcl::HeldFolder::Open(menu.profile);
     if (!profile) return {Missing(profile)};
-    std::wstring reached = profile.FinalPath();
+    std::wstring reached = profile.FinalPath().ValueOr({});
     if (!ReachedWithoutLinks(reached, menu.profile))
         return {{}, "Ordner des Profils über eine Verknüpfung oder Abzweigung erreicht"};
     finder.Reached(menu.profile, reached);
@@ -159,7 +159,8 @@ PassEnd RemoveGroupIn(const StartMenuVisit& menu, bool metBefore, const Protecte
 // lead it to a server. An open that another's oplock would hold up returns at once and counts.
 std::vector<std::wstring> FilesInUse(const vcl::HeldFolder& group) {
     std::vector<std::wstring> inUse;
-    std::wstring folder = group.FinalPath();
+    // Only named in the log: a group without a final path names its files by their names alone.
+    std::wstring folder = group.FinalPath().ValueOr({});
     for (const vcl::FolderEntry& entry : group.List()) {
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         if (group.OpenFile(entry.name, DELETE).Error() == ERROR_SHARING_VIOLATION)
@@ -231,7 +232,7 @@ bool RemoveLinkInPlaceOfGroup(const vcl::HeldFolder& programs, RunReport& report
             "Verknüpfung oder Abzweigung, nicht zu entfernen (Fehler %lu)", deleted.Error()));
         return false;
     }
-    report.LinkRemoved(vcl::JoinPath(programs.FinalPath(), kGroupFolder));
+    report.LinkRemoved(vcl::JoinPath(programs.FinalPath().ValueOr({}), kGroupFolder));
     return true;
 }
 

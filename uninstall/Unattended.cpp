@@ -18,12 +18,8 @@ void CloseProgramsOfTheProduct(const RunOptions& options, const MachineSurvey& m
     ProgramsInUse programs = FindProgramsOfTheProduct(machine, report);
     if (programs.Empty()) return;
     if (controls.OnlyLooks()) {
-        std::string names = programs.Names();
-        for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            std::wstring program = vcl::Widen(names.substr(start, end - start));
+        for (const std::wstring& program : programs.NameLines())
             report.ListLine({"close", program, L"zum Beenden auffordern: " + program});
-        }
     } else if (options.closeApplications) {
         programs.Close(kWaitForProgramsToClose, false, report);
     } else {

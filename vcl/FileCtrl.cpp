@@ -86,9 +86,10 @@ void TFileListBox::HandleCreated() {
 
 void TFileListBox::ApplyFilePath(const HeldFolder& folder) {
     Handle();
-    std::wstring path = folder.FinalPath();
-    if (!folder || !SetCurrentDirectoryW(path.c_str()))
-        throw EInOutError(folder ? GetLastError() : folder.Error());
+    Result<std::wstring> finalPath = folder.FinalPath();
+    if (!finalPath) throw EInOutError(finalPath.Error());
+    const std::wstring& path = *finalPath;
+    if (!SetCurrentDirectoryW(path.c_str())) throw EInOutError(GetLastError());
     if (SameText(path, directory_)) return;
     directory_ = path;
     ReadFileNames(folder);

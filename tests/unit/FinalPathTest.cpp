@@ -43,7 +43,7 @@ std::string FinalPaths::root;
 // What opening it tells: the final path of the folder, nothing for what is none.
 std::wstring OpenedFinalPath(const std::wstring& path) {
     auto folder = vcl::HeldFolder::Open(path);
-    return folder ? vcl::ExcludeTrailingBackslash(folder.FinalPath()) : std::wstring();
+    return folder ? vcl::ExcludeTrailingBackslash(*folder.FinalPath()) : std::wstring();
 }
 
 struct PathCase {
@@ -83,8 +83,8 @@ TEST_P(FinalPathsFound, AlikeWithWhatAHeldFolderShowed) {
     auto profile = vcl::HeldFolder::Open(profilePath);
     ASSERT_TRUE(profile);
     vcl::FinalPathFinder finder;
-    finder.Reached(profilePath, profile.FinalPath(), L"AppData\\Roaming");
-    finder.Listed(profile.FinalPath(), profile.List());
+    finder.Reached(profilePath, *profile.FinalPath(), L"AppData\\Roaming");
+    finder.Listed(*profile.FinalPath(), profile.List());
     ExpectFoundAsOpened(finder);
 }
 
@@ -153,8 +153,8 @@ TEST_F(FinalPaths, TheGuardToldWhatAProfilesFolderShowedProtectsWhereItsLinkLead
     for (bool told : {false, true}) {
         vcl::FinalPathFinder finder;
         if (told) {
-            finder.Reached(profilePath, profile.FinalPath());
-            finder.Listed(profile.FinalPath(), profile.List());
+            finder.Reached(profilePath, *profile.FinalPath());
+            finder.Listed(*profile.FinalPath(), profile.List());
         }
         ProtectedFolders guard(
             {vcl::WindowsFolder()},
@@ -225,7 +225,7 @@ TEST_F(FinalPaths, AWayBelowAHeldFolderOpensThroughRealFoldersOnly) {
         auto folder = profile.Descendant(vcl::Widen(c.way));
         if (c.reached) {
             ASSERT_TRUE(folder) << c.way << ": error " << folder.Error();
-            EXPECT_TRUE(vcl::SameText(vcl::ExcludeTrailingBackslash(folder.FinalPath()),
+            EXPECT_TRUE(vcl::SameText(vcl::ExcludeTrailingBackslash(*folder.FinalPath()),
                                       vcl::Widen(root + "\\Profil" + c.reached)))
                 << c.way;
         } else {

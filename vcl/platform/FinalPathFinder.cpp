@@ -36,7 +36,8 @@ std::wstring DrivePathText(const std::wstring& path) {
 // The final path of the folder, opened, without a trailing backslash; empty when it is none.
 std::wstring OpenedFinalPath(const std::wstring& path) {
     auto folder = HeldFolder::Open(path);
-    return folder ? ExcludeTrailingBackslash(folder.FinalPath()) : std::wstring();
+    Result<std::wstring> finalPath = folder.FinalPath();
+    return finalPath ? ExcludeTrailingBackslash(*finalPath) : std::wstring();
 }
 
 // Whether the path lies on the drive of the Windows folder.

@@ -316,11 +316,14 @@ ULONGLONG HeldFolder::Index() const {
     return handle_ ? FileIndexOfHandle(handle_.get()) : 0;
 }
 
-FileIdentity HeldFolder::EntryIdentity(std::wstring_view name) const {
+Result<FileIdentity> HeldFolder::EntryIdentity(std::wstring_view name) const {
+    if (!handle_) return Result<FileIdentity>::Failure(error_);
     DWORD error;
-    UniqueFile entry =
-        handle_ ? OpenInside(handle_.get(), name, FILE_READ_ATTRIBUTES, 0, error) : UniqueFile();
-    return entry ? IdentityOfHandle(entry.get()) : FileIdentity{};
+    UniqueFile entry = OpenInside(handle_.get(), name, FILE_READ_ATTRIBUTES, 0, error);
+    if (!entry) return Result<FileIdentity>::Failure(error);
+    FileIdentity identity = IdentityOfHandle(entry.get());
+    if (identity == FileIdentity{}) return Result<FileIdentity>::Failure(ERROR_GEN_FAILURE);
+    return identity;
 }
 
 DWORD HeldFolder::EntryAttributes(std::wstring_view name) const {
@@ -337,20 +340,24 @@ bool HeldFolder::HoldsEntry(std::wstring_view name) const {
     return entry || error == ERROR_DELETE_PENDING;
 }
 
-std::wstring HeldFolder::FinalPath() const {
-    if (!handle_) return {};
+Result<std::wstring> HeldFolder::FinalPath() const {
+    if (!handle_) return Result<std::wstring>::Failure(error_);
     // Where the folder's name taken at its opening is its path already, the system is not asked
     // again.
     std::wstring path = PathOfObjectName(objectName_);
-    return path.empty() ? FinalPathOfHandle(handle_.get()) : path;
+    if (path.empty()) path = FinalPathOfHandle(handle_.get());
+    if (path.empty()) return Result<std::wstring>::Failure(ERROR_PATH_NOT_FOUND);
+    return path;
 }
 
-std::wstring HeldFolder::NativePath() const {
-    if (!handle_) return {};
-    return GrownText([&](wchar_t* buffer, DWORD size) {
+Result<std::wstring> HeldFolder::NativePath() const {
+    if (!handle_) return Result<std::wstring>::Failure(error_);
+    std::wstring path = GrownText([&](wchar_t* buffer, DWORD size) {
         return GetFinalPathNameByHandleW(handle_.get(), buffer, size,
                                          FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
     });
+    if (path.empty()) return Result<std::wstring>::Failure(ERROR_PATH_NOT_FOUND);
+    return path;
 }
 
 std::vector<FolderEntry> HeldFolder::List() const {
@@ -377,10 +384,11 @@ std::vector<FolderEntry> HeldFolder::List() const {
 
 std::vector<std::wstring> HeldFolder::FilePaths() const {
     std::vector<std::wstring> paths;
-    std::wstring folder = FinalPath();
+    Result<std::wstring> folder = FinalPath();
+    if (!folder) return paths;
     for (const FolderEntry& entry : List())
         if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
-            paths.push_back(JoinPath(folder, entry.name));
+            paths.push_back(JoinPath(*folder, entry.name));
     return paths;
 }
 

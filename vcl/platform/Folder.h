@@ -76,20 +76,21 @@ public:
     bool IsSame(const HeldFolder& other) const;
     // Its number on its volume (see FileIndexOfHandle).
     ULONGLONG Index() const;
-    // The identity of the entry called name, opened through this folder's handle; empty when it
-    // cannot be opened.
-    FileIdentity EntryIdentity(std::wstring_view name) const;
+    // The identity of the entry called name, opened through this folder's handle; the error when
+    // it cannot be opened or the system tells none.
+    Result<FileIdentity> EntryIdentity(std::wstring_view name) const;
     // The attributes of the entry called name, opened through this folder's handle as itself;
     // INVALID_FILE_ATTRIBUTES when it cannot be opened.
     DWORD EntryAttributes(std::wstring_view name) const;
     // Whether the entry called name is still there, also while it waits for its deletion until
     // another process closes it.
     bool HoldsEntry(std::wstring_view name) const;
-    // The path the system gives the folder now, links resolved: "C:\A\B", "\\server\share\A".
-    std::wstring FinalPath() const;
+    // The path the system gives the folder now, links resolved: "C:\A\B", "\\server\share\A";
+    // the error when it gives none (or the folder is not open).
+    Result<std::wstring> FinalPath() const;
     // The system's native name of the folder now ("\Device\HarddiskVolume2\A\B"), as it names
-    // processes' program files natively; empty when it gives none (Wine: beyond MAX_PATH).
-    std::wstring NativePath() const;
+    // processes' program files natively; the error when it gives none (Wine: beyond MAX_PATH).
+    Result<std::wstring> NativePath() const;
 
     // Every entry, "." and ".." included where the system gives them, in the system's order.
     std::vector<FolderEntry> List() const;

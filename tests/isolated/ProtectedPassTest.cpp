@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <shlobj.h>
 
 #include <memory>
@@ -92,17 +94,28 @@ protected:
 };
 
 TEST_P(ProtectedPass, EmptiesOnlyTheProductsFolders) {
+    std::string refusal;
     {
         TRemovalRun run(*form);
         DeleteProgramFolder();
+        refusal = run.report.Refusal();
     }
     if (GetParam().emptied) {
         EXPECT_FALSE(fixture::Exists(folder)) << "emptied and removed";
         EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{});
+        EXPECT_EQ(refusal, "");
     } else {
         EXPECT_TRUE(fixture::Exists(folder + kSentinel)) << folder << " was emptied";
         EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{k095});
         EXPECT_EQ(form->PB1->Position(), 0) << "nothing listed";
+        // Refused by the guard for what the folder is, not passed over as a folder that is not
+        // there, which would end the same way.
+        const Verdict guarded[] = {Verdict::Root, Verdict::InsideSystemFolder, Verdict::Protected,
+                                   Verdict::NotJudged};
+        EXPECT_TRUE(std::any_of(std::begin(guarded), std::end(guarded),
+                                [&](Verdict verdict) { return refusal == Describe(verdict); }) ||
+                    refusal == "Verknüpfung oder Abzweigung auf dem Weg zum Ordner")
+            << "refused for: \"" << refusal << "\"";
     }
 }
 

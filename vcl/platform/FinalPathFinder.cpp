@@ -46,14 +46,6 @@ bool OnTheWindowsDrive(const std::wstring& path) {
     return !windows.empty() && (path[0] & ~0x20) == (windows[0] & ~0x20);
 }
 
-// Whether the drive of a full path on a drive is a network drive, or none the system knows:
-// opening anything there would connect to a server.
-bool OnANetworkDrive(const std::wstring& path) {
-    std::wstring root = path.substr(0, 2) + L"\\";
-    UINT type = GetDriveTypeW(root.c_str());
-    return type == DRIVE_REMOTE || type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN;
-}
-
 // The final path of the entry itself, without a trailing backslash; empty when it is a link or
 // no folder.
 std::wstring EntryFinalPath(const std::wstring& path) {
@@ -62,6 +54,17 @@ std::wstring EntryFinalPath(const std::wstring& path) {
 }
 
 } // namespace
+
+bool FinalPathFinder::OnANetworkDrive(const std::wstring& path) {
+    wchar_t letter = wchar_t(path[0] & ~0x20);
+    if (auto known = networkDrives_.find(letter); known != networkDrives_.end())
+        return known->second;
+    std::wstring root = path.substr(0, 2) + L"\\";
+    UINT type = GetDriveTypeW(root.c_str());
+    bool network = type == DRIVE_REMOTE || type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN;
+    networkDrives_.emplace(letter, network);
+    return network;
+}
 
 std::wstring FinalPathFinder::FindWithoutLinks(const std::wstring& path) {
     std::wstring text = DrivePathText(path);

@@ -56,6 +56,10 @@ private:
     // The attributes of the entry called name of the folder (its final path), as
     // GetFileAttributes gives them.
     DWORD AttributesOfEntry(const std::wstring& folder, const std::wstring& name) const;
+    // Whether the drive of a full path on a drive is a network drive, or none the system knows:
+    // opening anything there would connect to a server. Asked once a drive: each answer costs
+    // Wine a request to its mount manager, another process.
+    bool OnANetworkDrive(const std::wstring& path);
 
     // What each path met has given, by its exact text.
     std::unordered_map<std::wstring, std::wstring> known_;
@@ -63,6 +67,8 @@ private:
     std::unordered_map<std::wstring, std::wstring> unlinked_;
     // The listings given, by the folders' final paths.
     std::unordered_map<std::wstring, Listing> listings_;
+    // Whether each drive met, by its letter in upper case, is a network drive or unknown.
+    std::unordered_map<wchar_t, bool> networkDrives_;
 };
 
 } // namespace vcl

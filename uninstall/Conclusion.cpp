@@ -60,8 +60,7 @@ Outcome Conclude(const std::vector<FolderRecord>& folders, bool stepFailed) {
     for (const FolderRecord& folder : folders) {
         if (!folder.end || folder.end == FolderEnd::Removed || folder.end == FolderEnd::Absent)
             continue;
-        outcome.stays.push_back(
-            {folder.name, folder.finalPath.empty() ? folder.path : folder.finalPath, folder.how});
+        outcome.stays.push_back({folder.name, folder.Where(), folder.how});
     }
     return outcome;
 }

@@ -58,6 +58,8 @@ struct FolderRecord {
     std::string how, refusal;
 
     int Count(Met kind) const { return met[int(kind)]; }
+    // The folder by its final path, or as its value names it where it was never held.
+    const std::wstring& Where() const { return finalPath.empty() ? path : finalPath; }
     int Listed() const;
     // Whether something of the product other than files in use is left in it.
     bool OthersRemain() const;

@@ -214,8 +214,7 @@ void RunReport::EntryLimitReached() {
 void RunReport::FolderRefused(const std::string& reason) {
     if (FolderRecord* folder = Current(); folder && folder->refusal.empty()) {
         folder->refusal = reason;
-        ListLine({"stays", folder->finalPath.empty() ? folder->path : folder->finalPath,
-                  vcl::Widen("abgelehnt: " + reason), "refused"});
+        ListLine({"stays", folder->Where(), vcl::Widen("abgelehnt: " + reason), "refused"});
     }
     End(FolderEnd::Refused, "abgelehnt: " + reason);
 }
@@ -259,7 +258,7 @@ bool RunReport::FolderEmptied() const {
 void RunReport::FolderKept(unsigned long error, bool inUseMarkedInPlace) {
     FolderRecord* folder = Current();
     if (!folder) return;
-    std::wstring where = folder->finalPath.empty() ? folder->path : folder->finalPath;
+    const std::wstring& where = folder->Where();
     switch (EndOfFolderKept(*folder, error, inUseMarkedInPlace)) {
     case FolderEnd::Absent:
         ListLine({"absent", where, L"nicht vorhanden"});

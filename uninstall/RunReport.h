@@ -58,8 +58,6 @@ public:
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
 
-    Mode GetMode() const { return mode_; }
-
     // A message of the run: shown in the window run, logged in the others.
     void Message(const std::string& text);
     // An event for the log alone.

@@ -121,17 +121,6 @@ std::optional<std::wstring> OwnFileIn(const vcl::HeldFolder& folder) {
     return own;
 }
 
-bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::wstring& file) {
-    std::wstring name = vcl::ExtractFileName(file);
-    bool seen = false;
-    for (const auto& entry : folder.List()) {
-        if (entry.IsSelfOrParent()) continue;
-        if (seen || !vcl::SameText(entry.name, name)) return false;
-        seen = true;
-    }
-    return seen;
-}
-
 bool HandOverRemovalAfterExit(const vcl::HeldFolder& folder, const std::wstring& ownFile,
                               bool removeFolder) {
     std::wstring helperFolder = MakeHelperFolder();

@@ -13,9 +13,6 @@
 // nothing otherwise.
 std::optional<std::wstring> OwnFileIn(const vcl::HeldFolder& folder);
 
-// Whether the folder holds nothing but the named file.
-bool FolderHoldsOnly(const vcl::HeldFolder& folder, const std::wstring& file);
-
 // Starts the helper for the running program's own file in the folder held open, and for that
 // folder as well when removeFolder is set; false when no helper could be started. The helper
 // gets a copy of the file read through the folder's handle, and the handle itself: it deletes

@@ -333,13 +333,6 @@ DWORD HeldFolder::EntryAttributes(std::wstring_view name) const {
     return entry ? AttributesOf(entry.get()) : INVALID_FILE_ATTRIBUTES;
 }
 
-bool HeldFolder::HoldsEntry(std::wstring_view name) const {
-    DWORD error = ERROR_INVALID_HANDLE;
-    UniqueFile entry =
-        handle_ ? OpenInside(handle_.get(), name, FILE_READ_ATTRIBUTES, 0, error) : UniqueFile();
-    return entry || error == ERROR_DELETE_PENDING;
-}
-
 Result<std::wstring> HeldFolder::FinalPath() const {
     if (!handle_) return Result<std::wstring>::Failure(error_);
     // Where the folder's name taken at its opening is its path already, the system is not asked

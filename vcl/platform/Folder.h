@@ -82,9 +82,6 @@ public:
     // The attributes of the entry called name, opened through this folder's handle as itself;
     // INVALID_FILE_ATTRIBUTES when it cannot be opened.
     DWORD EntryAttributes(std::wstring_view name) const;
-    // Whether the entry called name is still there, also while it waits for its deletion until
-    // another process closes it.
-    bool HoldsEntry(std::wstring_view name) const;
     // The path the system gives the folder now, links resolved: "C:\A\B", "\\server\share\A";
     // the error when it gives none (or the folder is not open).
     Result<std::wstring> FinalPath() const;
